@@ -1,0 +1,20 @@
+# Warnings for our own code only; GCC 12 raises spurious -Wrestrict inside libstdc++.
+add_library(portal_warnings INTERFACE)
+target_compile_options(portal_warnings INTERFACE -Wall -Wextra -Werror -Wno-restrict)
+
+# Collects the sources below the given folders; a library with none yet gets an empty unit.
+# Files named main.cpp are entry points and never part of a library.
+function(portal_sources out)
+  set(files "")
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS "${dir}/*.cpp")
+    list(APPEND files ${found})
+  endforeach()
+  list(FILTER files EXCLUDE REGEX "/main\\.cpp$")
+  if(NOT files)
+    set(empty "${CMAKE_CURRENT_BINARY_DIR}/${out}_empty.cpp")
+    file(WRITE "${empty}" "// no sources yet\n")
+    set(files "${empty}")
+  endif()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
