@@ -1,0 +1,165 @@
+#pragma once
+
+#include <compare>
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace foundation {
+
+class Value;
+class Dictionary;
+
+using Array = std::vector<Value>;
+using Data = std::vector<std::uint8_t>;
+
+// A point in time, as seconds since 1970-01-01 00:00:00 UTC.
+struct Date {
+    double timeIntervalSince1970 = 0;
+    friend auto operator<=>(const Date&, const Date&) = default;
+};
+
+enum class ValueType { Absent, Null, Bool, Integer, Real, Text, Data, Date, Array, Dictionary };
+
+// A property-list value. Arrays, dictionaries and data live in shared storage, so copies are cheap;
+// mutation through mutableArray()/mutableDictionary() copies the storage first when it is shared.
+// A Value is safe to read from several threads at once; writers need their own copy.
+class Value {
+public:
+    Value() = default; // absent
+    Value(std::nullptr_t) : m_storage(Null {}) { }
+    Value(bool value) : m_storage(value) { }
+    template<std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+    Value(T value) : m_storage(static_cast<std::int64_t>(value)) { }
+    Value(double value) : m_storage(value) { }
+    Value(float value) : m_storage(static_cast<double>(value)) { }
+    Value(std::string text) : m_storage(std::move(text)) { }
+    Value(std::string_view text) : m_storage(std::string(text)) { }
+    Value(const char* text) : m_storage(std::string(text)) { }
+    Value(Data data);
+    Value(Date date) : m_storage(date) { }
+    Value(Array array);
+    Value(Dictionary dictionary);
+
+    static Value null() { return Value(nullptr); }
+
+    ValueType type() const { return static_cast<ValueType>(m_storage.index()); }
+    bool isAbsent() const { return type() == ValueType::Absent; }
+    bool isNull() const { return type() == ValueType::Null; }
+    bool isNullOrAbsent() const { return isAbsent() || isNull(); }
+    bool isBool() const { return type() == ValueType::Bool; }
+    bool isInteger() const { return type() == ValueType::Integer; }
+    bool isReal() const { return type() == ValueType::Real; }
+    bool isNumber() const { return isBool() || isInteger() || isReal(); }
+    bool isText() const { return type() == ValueType::Text; }
+    bool isData() const { return type() == ValueType::Data; }
+    bool isDate() const { return type() == ValueType::Date; }
+    bool isArray() const { return type() == ValueType::Array; }
+    bool isDictionary() const { return type() == ValueType::Dictionary; }
+
+    // Strict getters: a value only when the type fits (numbers convert among themselves).
+    std::optional<bool> asBool() const;
+    std::optional<std::int64_t> asInteger() const; // reals truncate toward zero
+    std::optional<double> asReal() const;
+    std::optional<std::string> asText() const;
+    std::optional<Date> asDate() const;
+    const std::string* textPointer() const { return std::get_if<std::string>(&m_storage); }
+    const Data* data() const;
+    const Array* array() const;
+    const Dictionary* dictionary() const;
+
+    // The text, or the fallback when this is no text.
+    std::string textOr(std::string_view fallback) const;
+
+    // Conversions as NSNumber and NSString answer intValue, longLongValue, doubleValue, boolValue:
+    // texts are read by their leading number, other non-numbers give 0 / false.
+    int intValue() const;
+    std::int64_t integerValue() const;
+    double doubleValue() const;
+    bool boolValue() const;
+
+    // Element count of an array or dictionary, 0 otherwise.
+    std::size_t size() const;
+    // Absent for a missing key, an index out of range, or a value of another type.
+    const Value& operator[](std::string_view key) const;
+    const Value& operator[](const char* key) const { return (*this)[std::string_view(key)]; }
+    const Value& operator[](const std::string& key) const { return (*this)[std::string_view(key)]; }
+    const Value& operator[](std::size_t index) const;
+    const Value& operator[](int index) const;
+    bool contains(std::string_view key) const;
+
+    // Copy-on-write access; an absent or null value becomes an empty array/dictionary first.
+    // Asserts when the value holds another type.
+    Array& mutableArray();
+    Dictionary& mutableDictionary();
+    void append(Value item) { mutableArray().push_back(std::move(item)); }
+    void set(std::string key, Value value);
+
+    // Numbers compare by value (1 == 1.0 == true); everything else by type and contents.
+    friend bool operator==(const Value&, const Value&);
+
+private:
+    struct Null {
+        friend bool operator==(Null, Null) { return true; }
+    };
+    using Storage = std::variant<std::monostate, Null, bool, std::int64_t, double, std::string,
+        std::shared_ptr<Data>, Date, std::shared_ptr<Array>, std::shared_ptr<Dictionary>>;
+    Storage m_storage;
+};
+
+// A dictionary with text keys kept in sorted (byte-wise) order.
+class Dictionary {
+public:
+    using Entry = std::pair<std::string, Value>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    Dictionary() = default;
+    Dictionary(std::initializer_list<Entry> entries);
+    // Sorts the entries; of duplicate keys the last one wins.
+    static Dictionary fromEntries(std::vector<Entry> entries);
+
+    const Value* find(std::string_view key) const;
+    const Value& operator[](std::string_view key) const; // absent when missing
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+    void set(std::string key, Value value);
+    bool remove(std::string_view key);
+    void clear() { m_entries.clear(); }
+    void reserve(std::size_t count) { m_entries.reserve(count); }
+
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+    const std::vector<Entry>& entries() const { return m_entries; }
+
+    friend bool operator==(const Dictionary& a, const Dictionary& b) { return a.m_entries == b.m_entries; }
+
+private:
+    std::vector<Entry>::iterator lowerBound(std::string_view key);
+    std::vector<Entry> m_entries;
+};
+
+// The value as Objective-C's "%@" prints it: "(null)" for absent or null, texts as they are,
+// numbers as NSNumber prints them (shortest round-trip digits, true as 1), collections in property-list style.
+std::string describe(const Value& value);
+
+// Shortest round-trip text of a real, in "%g" layout (1.5, 0.1, 100, 1e+20).
+std::string describeReal(double value);
+
+// NSString's intValue / longLongValue / doubleValue / boolValue: leading white space, an optional sign,
+// then leading digits; 0 when there are none. Integers saturate at their type's range.
+int intValue(std::string_view text);
+std::int64_t longLongValue(std::string_view text);
+double doubleValue(std::string_view text);
+bool boolValue(std::string_view text);
+
+} // namespace foundation
