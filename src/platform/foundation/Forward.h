@@ -11,4 +11,12 @@ class RegularExpression;
 class XmlEventReader;
 class XmlEventDelegate;
 
+enum class ClockMode;
+enum class Repeats;
+
+class RunLoop;
+class Timer;
+class Thread;
+class Semaphore;
+
 } // namespace foundation

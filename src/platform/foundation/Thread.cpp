@@ -1,0 +1,76 @@
+#include "platform/foundation/Thread.h"
+
+#include "platform/foundation/RunLoop.h"
+
+#include <atomic>
+#include <cassert>
+#include <chrono>
+#include <thread>
+
+namespace foundation {
+
+namespace {
+
+std::atomic<int> s_running { 0 };
+
+void callOrTerminate(const std::function<void()>& fn) noexcept
+{
+    fn();
+}
+
+}
+
+void Thread::detach(std::function<void()> fn)
+{
+    assert(fn);
+    ++s_running;
+    try {
+        std::thread([fn = std::move(fn)]() mutable {
+            // The closure's captures die before the thread stops counting, so settled tests see them released.
+            {
+                auto work = std::move(fn);
+                callOrTerminate(work);
+            }
+            --s_running;
+            RunLoop::main().wakeUp();
+        }).detach();
+    } catch (...) {
+        --s_running;
+        throw;
+    }
+}
+
+void Thread::global(std::function<void()> fn)
+{
+    detach(std::move(fn));
+}
+
+int Thread::runningCount()
+{
+    return s_running.load();
+}
+
+bool Thread::waitForIdle(double timeoutSeconds)
+{
+    auto& loop = RunLoop::main();
+    RunLoop::assertMainThread();
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
+    for (;;) {
+        loop.runPending();
+        if (runningCount() == 0 && !loop.hasPendingPosts())
+            return true;
+        auto remaining = std::chrono::duration<double>(deadline - Clock::now()).count();
+        if (remaining <= 0)
+            return false;
+        loop.waitForWakeUp(remaining, [] { return runningCount() == 0; });
+    }
+}
+
+void Thread::sleepFor(double seconds)
+{
+    if (seconds > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+}
