@@ -18,5 +18,12 @@ class RunLoop;
 class Timer;
 class Thread;
 class Semaphore;
+struct Notification;
+class Observation;
+class NotificationCenter;
+enum class FilePermissions;
+class Sandbox;
+class Log;
+class LogCapture;
 
 } // namespace foundation

@@ -1,0 +1,148 @@
+#include "platform/foundation/Sandbox.h"
+
+#include <cassert>
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace foundation {
+
+namespace {
+
+std::mutex s_mutex;
+std::filesystem::path s_home;
+
+bool writeAll(int fd, const char* bytes, std::size_t size)
+{
+    while (size > 0) {
+        ssize_t written = ::write(fd, bytes, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a failure here does not undo the write, so it is not reported.
+void syncDirectory(const std::filesystem::path& directory)
+{
+    int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+template<typename Bytes>
+std::optional<Bytes> readWhole(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        return std::nullopt;
+    Bytes bytes;
+    char buffer[64 * 1024];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + in.gcount());
+        if (!in)
+            break;
+    }
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+}
+
+bool Sandbox::setHome(const std::filesystem::path& home)
+{
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(home, error);
+    if (error)
+        return false;
+    for (auto folder : { "Documents", "Library/Caches", "Library/Preferences" }) {
+        std::filesystem::create_directories(absolute / folder, error);
+        if (error)
+            return false;
+    }
+    std::lock_guard lock(s_mutex);
+    s_home = absolute;
+    return true;
+}
+
+bool Sandbox::hasHome()
+{
+    std::lock_guard lock(s_mutex);
+    return !s_home.empty();
+}
+
+std::filesystem::path Sandbox::home()
+{
+    std::lock_guard lock(s_mutex);
+    assert(!s_home.empty() && "Sandbox::setHome must come first");
+    return s_home;
+}
+
+std::filesystem::path Sandbox::documents()
+{
+    return home() / "Documents";
+}
+
+std::filesystem::path Sandbox::caches()
+{
+    return home() / "Library" / "Caches";
+}
+
+std::filesystem::path Sandbox::preferences()
+{
+    return home() / "Library" / "Preferences";
+}
+
+bool Sandbox::writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, FilePermissions permissions)
+{
+    if (!path.has_filename())
+        return false;
+    auto directory = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+    std::string pattern = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+    int fd = ::mkstemp(pattern.data());
+    if (fd < 0)
+        return false;
+    bool ok = ::fchmod(fd, permissions == FilePermissions::OwnerOnly ? 0600 : 0644) == 0
+        && writeAll(fd, bytes.data(), bytes.size())
+        && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok)
+        ok = ::rename(pattern.c_str(), path.c_str()) == 0;
+    if (!ok) {
+        ::unlink(pattern.c_str());
+        return false;
+    }
+    syncDirectory(directory);
+    return true;
+}
+
+bool Sandbox::writeFileAtomically(const std::filesystem::path& path, const Data& bytes, FilePermissions permissions)
+{
+    return writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), permissions);
+}
+
+std::optional<Data> Sandbox::readFile(const std::filesystem::path& path)
+{
+    return readWhole<Data>(path);
+}
+
+std::optional<std::string> Sandbox::readTextFile(const std::filesystem::path& path)
+{
+    return readWhole<std::string>(path);
+}
+
+}

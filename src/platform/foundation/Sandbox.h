@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace foundation {
+
+enum class FilePermissions { Standard, OwnerOnly };
+
+// The application's home directory and its standard folders, as std::filesystem::path.
+// The home is process-wide; every member is safe from any thread.
+class Sandbox {
+public:
+    // Makes `home` the application's home, creating it with Documents/, Library/Caches/ and Library/Preferences/;
+    // false (home unchanged) when the folders cannot be made.
+    static bool setHome(const std::filesystem::path& home);
+    // True once setHome succeeded.
+    static bool hasHome();
+    // The home; asserts that one was set.
+    static std::filesystem::path home();
+    static std::filesystem::path documents();
+    static std::filesystem::path caches();
+    static std::filesystem::path preferences();
+
+    // Replaces the file at `path` as a whole or not at all: writes a temporary file in the same folder, flushes it
+    // to disk and renames it over `path`. The folder must exist. False on any failure, leaving `path` untouched.
+    static bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+        FilePermissions permissions = FilePermissions::Standard);
+    static bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
+        FilePermissions permissions = FilePermissions::Standard);
+    // The whole file, or nothing when it cannot be read.
+    static std::optional<Data> readFile(const std::filesystem::path& path);
+    static std::optional<std::string> readTextFile(const std::filesystem::path& path);
+};
+
+}
