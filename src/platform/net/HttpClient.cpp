@@ -1,0 +1,193 @@
+#include "platform/net/HttpClient.h"
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace net {
+
+namespace {
+
+constexpr long maxRedirects = 16;
+
+std::mutex& userAgentMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string& defaultUserAgentStorage()
+{
+    static std::string userAgent = "Mozilla/5.0 (iPhone; CPU iPhone OS 7_0 like Mac OS X) AppleWebKit/537.51.1 (KHTML, like Gecko) Mobile/11A465";
+    return userAgent;
+}
+
+void initialiseCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct HandleDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+using Handle = std::unique_ptr<CURL, HandleDeleter>;
+using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+size_t appendBody(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+HttpErrorKind errorKind(CURLcode code)
+{
+    switch (code) {
+    case CURLE_OPERATION_TIMEDOUT:
+        return HttpErrorKind::TimedOut;
+    case CURLE_COULDNT_CONNECT:
+        return HttpErrorKind::CannotConnect;
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return HttpErrorKind::HostNotFound;
+    case CURLE_URL_MALFORMAT:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return HttpErrorKind::BadUrl;
+    default:
+        return HttpErrorKind::Other;
+    }
+}
+
+bool hasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// curl sends "Name;" as a field with an empty value; "Name:" would remove the field instead.
+std::string headerLine(const std::string& name, const std::string& value)
+{
+    return value.empty() ? name + ";" : name + ": " + value;
+}
+
+HttpHeaders receivedHeaders(CURL* handle)
+{
+    HttpHeaders headers;
+    curl_header* previous = nullptr;
+    // -1 asks for the last request's fields, i.e. the final hop of followed redirects.
+    while (curl_header* field = curl_easy_nextheader(handle, CURLH_HEADER, -1, previous)) {
+        headers.add(field->name, field->value);
+        previous = field;
+    }
+    return headers;
+}
+
+}
+
+std::string HttpClient::defaultUserAgent()
+{
+    std::lock_guard lock(userAgentMutex());
+    return defaultUserAgentStorage();
+}
+
+void HttpClient::setDefaultUserAgent(std::string userAgent)
+{
+    std::lock_guard lock(userAgentMutex());
+    defaultUserAgentStorage() = std::move(userAgent);
+}
+
+std::string HttpClient::userAgent() const
+{
+    return m_userAgent ? *m_userAgent : defaultUserAgent();
+}
+
+HttpResult HttpClient::get(std::string url, HttpHeaders headers, double timeout) const
+{
+    return send({ .method = HttpMethod::Get, .url = std::move(url), .headers = std::move(headers), .body = {}, .timeout = timeout });
+}
+
+HttpResult HttpClient::post(std::string url, HttpHeaders headers, std::string body, double timeout) const
+{
+    return send({ .method = HttpMethod::Post, .url = std::move(url), .headers = std::move(headers), .body = std::move(body), .timeout = timeout });
+}
+
+HttpResult HttpClient::send(const HttpRequest& request) const
+{
+    initialiseCurlOnce();
+    Handle owner(curl_easy_init());
+    if (!owner)
+        return HttpError { HttpErrorKind::Other, "cannot create a transfer handle" };
+    CURL* handle = owner.get();
+
+    HeaderList headerList;
+    auto appendHeader = [&](const std::string& line) {
+        // curl_slist_append returns the head, or null and keeps the list as it was when out of memory.
+        if (curl_slist* head = curl_slist_append(headerList.get(), line.c_str())) {
+            headerList.release();
+            headerList.reset(head);
+            return true;
+        }
+        return false;
+    };
+    for (const auto& [name, value] : request.headers.fields()) {
+        // A line break would let a caller's value smuggle in further fields.
+        if (name.empty() || hasLineBreak(name) || hasLineBreak(value))
+            return HttpError { HttpErrorKind::Other, "invalid header field: " + name };
+        if (!appendHeader(headerLine(name, value)))
+            return HttpError { HttpErrorKind::Other, "out of memory" };
+    }
+    // Waiting for "100 Continue" only adds a round trip on the servers we talk to.
+    if (!request.headers.contains("Expect") && !appendHeader("Expect:"))
+        return HttpError { HttpErrorKind::Other, "out of memory" };
+
+    std::string body;
+    char errorText[CURL_ERROR_SIZE] = {};
+    const std::string agent = userAgent();
+
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
+    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
+    curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    if (request.timeout > 0)
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(request.timeout * 1000)));
+    if (request.redirects == RedirectPolicy::Follow) {
+        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maxRedirects);
+    }
+    if (request.method == HttpMethod::Post) {
+        curl_easy_setopt(handle, CURLOPT_POST, 1L);
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+    }
+
+    const CURLcode code = curl_easy_perform(handle);
+    if (code != CURLE_OK)
+        return HttpError { errorKind(code), errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code)) };
+
+    long status = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
+    const char* finalUrl = nullptr;
+    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &finalUrl);
+
+    HttpResponse response(static_cast<int>(status), receivedHeaders(handle), std::move(body), finalUrl ? finalUrl : request.url);
+    if (request.redirects == RedirectPolicy::Report) {
+        const char* location = nullptr;
+        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
+        if (location)
+            response.setRedirectUrl(std::string(location));
+    }
+    return response;
+}
+
+}

@@ -1,0 +1,250 @@
+#include "platform/net/HttpClient.h"
+#include "support/ClosedPort.h"
+#include "support/ContentServer.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace net;
+using support::ContentServer;
+using support::Reply;
+
+namespace {
+
+std::string gzipped(const std::string& text)
+{
+    z_stream stream {};
+    // 16 added to the window bits asks zlib for a gzip wrapper rather than a zlib one.
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, text.size()) + 32, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+class HttpClientTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_server.start()); }
+
+    ContentServer m_server;
+    HttpClient m_client;
+};
+
+TEST_F(HttpClientTest, GetSendsHeadersAndReturnsStatusHeadersBodyAndAddress)
+{
+    m_server.reply("/api.aspx", "AppNewBlocks", Reply::json(R"({"blocks":[1,2]})").withHeader("X-Served-By", "script"));
+    m_client.setUserAgent("PortalTest/1.0");
+
+    const auto result = m_client.get(m_server.url("/api.aspx?type=AppNewBlocks&page=2"), { { "X-Token", "abc" }, { "Accept-Language", "zh-Hans" } });
+
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    const auto& response = result.response();
+    EXPECT_EQ(response.statusCode(), 200);
+    EXPECT_EQ(response.body(), R"({"blocks":[1,2]})");
+    EXPECT_EQ(response.header("x-served-by"), "script");
+    EXPECT_EQ(response.header("CONTENT-TYPE"), "application/json");
+    EXPECT_EQ(response.url(), m_server.url("/api.aspx?type=AppNewBlocks&page=2"));
+    EXPECT_FALSE(response.isRedirect());
+
+    const auto received = m_server.requestsTo("/api.aspx", "AppNewBlocks");
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].method, "GET");
+    EXPECT_EQ(received[0].queryMap.at("page"), "2");
+    EXPECT_EQ(received[0].headers.value("X-Token"), "abc");
+    EXPECT_EQ(received[0].headers.value("Accept-Language"), "zh-Hans");
+    EXPECT_EQ(received[0].headers.value("User-Agent"), "PortalTest/1.0");
+    EXPECT_NE(received[0].headers.value("Accept-Encoding").value_or("").find("gzip"), std::string::npos);
+}
+
+TEST_F(HttpClientTest, PostSendsBodyByteForByteAndKeepsErrorStatusesAsResponses)
+{
+    m_server.reply("/login.aspx", Reply::text("saved").withStatus(201));
+    m_server.reply("/login.aspx", "broken", Reply::text("failure").withStatus(500));
+    const std::string body = "name=%E5%BC%A0&pwd=a+b&type=Login";
+
+    const auto created = m_client.post(m_server.url("/login.aspx"), { { "Content-Type", "application/x-www-form-urlencoded" } }, body);
+    const auto failed = m_client.post(m_server.url("/login.aspx?type=broken"), {}, std::string("\0\x01\xff", 3));
+
+    ASSERT_TRUE(created.ok()) << created.error().message;
+    EXPECT_EQ(created.response().statusCode(), 201);
+    EXPECT_EQ(created.response().text(), "saved");
+    ASSERT_TRUE(failed.ok()) << failed.error().message;
+    EXPECT_EQ(failed.response().statusCode(), 500);
+
+    const auto received = m_server.requests();
+    ASSERT_EQ(received.size(), 2u);
+    EXPECT_EQ(received[0].method, "POST");
+    EXPECT_EQ(received[0].body, body);
+    EXPECT_EQ(received[0].type(), "Login");
+    EXPECT_EQ(received[0].param("name"), "张");
+    EXPECT_EQ(received[0].param("pwd"), "a b");
+    EXPECT_EQ(received[1].body, std::string("\0\x01\xff", 3));
+    EXPECT_FALSE(received[1].headers.contains("Expect"));
+}
+
+TEST_F(HttpClientTest, FailuresCarryTheirKind)
+{
+    m_server.reply("/to-file", Reply::redirect("file:///etc/passwd"));
+    const support::ClosedPort closed;
+    const struct {
+        std::string url;
+        HttpHeaders headers;
+        HttpErrorKind kind;
+    } cases[] = {
+        { closed.baseUrl() + "/", {}, HttpErrorKind::CannotConnect },
+        { "http://no-such-host.invalid/", {}, HttpErrorKind::HostNotFound },
+        { "", {}, HttpErrorKind::BadUrl },
+        { "http://", {}, HttpErrorKind::BadUrl },
+        { "ftp://127.0.0.1/file", {}, HttpErrorKind::BadUrl },
+        { "file:///etc/passwd", {}, HttpErrorKind::BadUrl },
+        // A redirect may not lead away from HTTP either.
+        { m_server.url("/to-file"), {}, HttpErrorKind::BadUrl },
+        { m_server.url("/"), { { "X-Split", "a\r\nX-Injected: 1" } }, HttpErrorKind::Other },
+    };
+    for (const auto& c : cases) {
+        const auto result = m_client.get(c.url, c.headers, 5);
+        ASSERT_FALSE(result.ok()) << c.url;
+        EXPECT_EQ(result.error().kind, c.kind) << c.url << ": " << result.error().message;
+        EXPECT_FALSE(result.error().message.empty()) << c.url;
+    }
+    for (const auto& request : m_server.requests())
+        EXPECT_FALSE(request.headers.contains("X-Injected"));
+}
+
+TEST_F(HttpClientTest, TimesOutWellBeforeASlowServerAnswersAndStopCutsTheDelayShort)
+{
+    m_server.reply("/slow", Reply::text("late"));
+    m_server.delay("/slow", 3.0);
+    const auto started = std::chrono::steady_clock::now();
+
+    const auto result = m_client.get(m_server.url("/slow"), {}, 0.5);
+    const std::chrono::duration<double> requestTime = std::chrono::steady_clock::now() - started;
+    m_server.stop();
+    const std::chrono::duration<double> withStop = std::chrono::steady_clock::now() - started;
+
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, HttpErrorKind::TimedOut);
+    EXPECT_GE(requestTime.count(), 0.45);
+    EXPECT_LT(requestTime.count(), 2.5);
+    EXPECT_LT(withStop.count(), 2.5);
+}
+
+TEST_F(HttpClientTest, OneTransferTimingOutLeavesAConcurrentOneAlone)
+{
+    m_server.reply("/slow", Reply::text("late"));
+    m_server.delay("/slow", 2.0);
+    m_server.reply("/fast", Reply::text("quick"));
+
+    std::optional<HttpResult> slow;
+    std::thread slowThread([&] { slow = HttpClient().get(m_server.url("/slow"), {}, 0.3); });
+    ASSERT_TRUE(m_server.waitForRequests(1, 5));
+    const auto fast = m_client.get(m_server.url("/fast"), {}, 5);
+    slowThread.join();
+
+    ASSERT_TRUE(slow.has_value());
+    ASSERT_FALSE(slow->ok());
+    EXPECT_EQ(slow->error().kind, HttpErrorKind::TimedOut);
+    ASSERT_TRUE(fast.ok()) << fast.error().message;
+    EXPECT_EQ(fast.response().body(), "quick");
+}
+
+TEST_F(HttpClientTest, RedirectsAreFollowedOrReportedHopByHop)
+{
+    m_server.reply("/old", Reply::redirect("/middle"));
+    m_server.reply("/middle", Reply::redirect(m_server.url("/new?x=1"), 301));
+    m_server.reply("/new", Reply::text("arrived"));
+
+    const auto followed = m_client.get(m_server.url("/old"));
+    ASSERT_TRUE(followed.ok()) << followed.error().message;
+    EXPECT_EQ(followed.response().statusCode(), 200);
+    EXPECT_EQ(followed.response().body(), "arrived");
+    EXPECT_EQ(followed.response().url(), m_server.url("/new?x=1"));
+    EXPECT_FALSE(followed.response().isRedirect());
+    EXPECT_EQ(m_server.requests().size(), 3u);
+
+    m_server.clearRequests();
+    const auto reported = m_client.send({ .method = HttpMethod::Get, .url = m_server.url("/old"), .headers = {}, .body = {}, .timeout = 5, .redirects = RedirectPolicy::Report });
+    ASSERT_TRUE(reported.ok()) << reported.error().message;
+    EXPECT_EQ(reported.response().statusCode(), 302);
+    EXPECT_TRUE(reported.response().isRedirect());
+    EXPECT_EQ(reported.response().header("Location"), "/middle");
+    EXPECT_EQ(reported.response().redirectUrl(), m_server.url("/middle"));
+    EXPECT_EQ(reported.response().url(), m_server.url("/old"));
+    ASSERT_EQ(m_server.requests().size(), 1u);
+    EXPECT_EQ(m_server.requests()[0].path, "/old");
+}
+
+TEST_F(HttpClientTest, PostRedirectedWithFoundContinuesAsGet)
+{
+    m_server.reply("/submit", Reply::redirect("/done"));
+    m_server.reply("/done", Reply::text("thanks"));
+
+    const auto result = m_client.post(m_server.url("/submit"), {}, "a=1");
+
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_EQ(result.response().body(), "thanks");
+    const auto done = m_server.requestsTo("/done");
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].method, "GET");
+}
+
+TEST_F(HttpClientTest, CompressedRepliesArriveDecoded)
+{
+    const std::string json = R"({"list":[)" + std::string(4000, ' ') + R"("end"]})";
+    m_server.reply("/scripted-gzip", Reply::bytes(gzipped(json), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
+    // The server compresses text on its own when the client says it accepts that.
+    m_server.reply("/server-compressed", Reply::json(json));
+
+    for (const std::string path : { "/scripted-gzip", "/server-compressed" }) {
+        const auto result = m_client.get(m_server.url(path));
+        ASSERT_TRUE(result.ok()) << path << ": " << result.error().message;
+        EXPECT_EQ(result.response().body(), json) << path;
+        EXPECT_TRUE(result.response().header("Content-Encoding").has_value()) << path << " was sent uncompressed";
+    }
+}
+
+TEST(HttpResponseTest, TextReplacesIllFormedUtf8)
+{
+    const struct {
+        std::string body;
+        std::string text;
+    } cases[] = {
+        { "", "" },
+        { "plain", "plain" },
+        { "登录成功 ✓ 😀", "登录成功 ✓ 😀" },
+        { "a\xff" "b", "a\uFFFD" "b" },
+        { "\x80", "\uFFFD" },
+        { "cut \xE7\x99", "cut \uFFFD" },
+        { "\xC0\xAF", "\uFFFD\uFFFD" },
+        { "\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD" },
+        { "ok\xE7\x99 then 录", "ok\uFFFD then 录" },
+        { std::string("nul\0inside", 10), std::string("nul\0inside", 10) },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HttpResponse(200, {}, c.body, "").text(), c.text) << testing::PrintToString(c.body);
+}
+
+TEST(HttpHeadersTest, LookupIgnoresCaseAndKeepsOrder)
+{
+    HttpHeaders headers { { "Set-Cookie", "a=1" }, { "content-type", "text/html" }, { "SET-COOKIE", "b=2" } };
+
+    EXPECT_EQ(headers.value("Content-Type"), "text/html");
+    EXPECT_EQ(headers.values("set-cookie"), (std::vector<std::string> { "a=1", "b=2" }));
+    EXPECT_FALSE(headers.value("Content-Length").has_value());
+
+    headers.set("Set-cookie", "c=3");
+    EXPECT_EQ(headers.values("Set-Cookie"), (std::vector<std::string> { "c=3" }));
+    headers.remove("CONTENT-TYPE");
+    EXPECT_FALSE(headers.contains("content-type"));
+    EXPECT_EQ(headers.fields().size(), 1u);
+}
+
+}
