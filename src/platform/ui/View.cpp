@@ -1,5 +1,6 @@
 #include "platform/ui/View.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewDescription.h"
@@ -13,6 +14,13 @@ namespace {
 
 void assertMainThread()
 {
+#ifndef NDEBUG
+    // The first thread to touch the run loop becomes the main thread, so views made first claim it too.
+    if (!foundation::RunLoop::isMainThread()) {
+        foundation::RunLoop::main();
+        foundation::RunLoop::assertMainThread();
+    }
+#endif
 }
 
 }
