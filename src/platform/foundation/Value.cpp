@@ -446,7 +446,20 @@ Dictionary Dictionary::fromEntries(std::vector<Entry> entries)
     }) == entries.end();
     Dictionary dictionary;
     if (!strictlySorted) {
-        std::stable_sort(entries.begin(), entries.end(), keyLess);
+        // Small dictionaries (most JSON rows) sort in place without the scratch buffer stable_sort allocates.
+        if (entries.size() <= 32) {
+            for (std::size_t i = 1; i < entries.size(); ++i) {
+                if (!keyLess(entries[i], entries[i - 1]))
+                    continue;
+                Entry moving = std::move(entries[i]);
+                std::size_t j = i;
+                for (; j > 0 && keyLess(moving, entries[j - 1]); --j)
+                    entries[j] = std::move(entries[j - 1]);
+                entries[j] = std::move(moving);
+            }
+        } else {
+            std::stable_sort(entries.begin(), entries.end(), keyLess);
+        }
         // Of equal keys keep the last, as repeated assignment would.
         std::size_t out = 0;
         for (std::size_t i = 0; i < entries.size(); ++i) {
