@@ -8,8 +8,13 @@ struct Date;
 enum class ValueType;
 class Url;
 class RegularExpression;
+class JsonReader;
+enum class JsonStyle;
 class XmlEventReader;
 class XmlEventDelegate;
+struct XmlAttributes;
+struct XmlParseError;
+struct XmlParseResult;
 
 enum class ClockMode;
 enum class Repeats;
