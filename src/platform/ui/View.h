@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace ui {
@@ -67,6 +68,8 @@ struct RecordedAnimation {
     unsigned long sequence = 0;
     // Depth of animate blocks around this one (0 for an outermost block).
     int nesting = 0;
+    // The begin/commit name; empty for block animations.
+    std::string name;
 };
 
 // A rectangle of the screen that owns its subviews. Views are made only through create() (subclasses through
@@ -212,6 +215,27 @@ public:
     virtual void draw(DrawContext& context) const;
     // Runs draw() into a fresh context and returns what it drew.
     std::vector<DrawOperation> displayDrawing() const;
+
+    // Animations. Nothing moves on screen: `changes` runs at once (the end state is set immediately), the
+    // animation is recorded, and `completion(true)` runs on the main run loop after delay + duration (at the next
+    // loop turn when animations are disabled). Blocks may nest; each schedules its own completion.
+    static void animate(double duration, const std::function<void()>& changes,
+        std::function<void(bool finished)> completion = {});
+    static void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& changes,
+        std::function<void(bool finished)> completion = {});
+    // The begin/commit form: changes made between the two calls belong to the animation.
+    static void beginAnimations(std::string name = {});
+    static void setAnimationDuration(double duration);
+    static void setAnimationDelay(double delay);
+    static void setAnimationCurve(AnimationOptions curve);
+    // Called like a completion once the committed animation has run.
+    static void setAnimationDidStop(std::function<void()> didStop);
+    static void commitAnimations();
+    static void setAnimationsEnabled(bool enabled);
+    static bool areAnimationsEnabled();
+    // For tests: every animation recorded so far, oldest first.
+    static const std::vector<RecordedAnimation>& recordedAnimations();
+    static void clearRecordedAnimations();
 
 protected:
     // For subclasses that keep their own subviews in order (the first argument becomes subview `index`).

@@ -357,3 +357,46 @@ TEST(ViewTests, GestureRecognizersPointBackToTheirView)
     other.reset();
     EXPECT_EQ(recognizer->view(), nullptr);
 }
+
+TEST(ViewTests, LayerKeepsOneAnimationPerKey)
+{
+    auto view = View::create({ 150, 160, 24, 23 });
+    ui::LayerAnimation spin;
+    spin.keyPath = "transform";
+    spin.toValue = graphics::AffineTransform::makeRotation(3.14159);
+    spin.duration = 1.0;
+    spin.cumulative = true;
+    spin.repeatCount = 2147483648.0;
+    view->layer().addAnimation(spin, "transform");
+    ui::LayerAnimation fade;
+    fade.keyPath = "opacity";
+    view->layer().addAnimation(fade, "fade");
+    spin.duration = 2.0;
+    view->layer().addAnimation(spin, "transform");
+
+    EXPECT_EQ(view->layer().animationKeys(), (std::vector<std::string> { "fade", "transform" }));
+    ASSERT_NE(view->layer().animationForKey("transform"), nullptr);
+    EXPECT_EQ(view->layer().animationForKey("transform")->duration, 2.0);
+    view->layer().removeAllAnimations();
+    EXPECT_EQ(view->layer().animationForKey("transform"), nullptr);
+}
+
+TEST(ViewTests, TransformedViewReportsItsBoundingFrameAndHitsThroughIt)
+{
+    auto root = View::create({ 0, 0, 200, 200 });
+    auto view = View::create({ 50, 90, 100, 20 });
+    root->addSubview(view);
+    view->setTransform(graphics::AffineTransform::makeRotation(std::acos(-1.0) / 2));
+    Rect frame = view->frame();
+    EXPECT_NEAR(frame.x(), 90, 1e-9);
+    EXPECT_NEAR(frame.y(), 50, 1e-9);
+    EXPECT_NEAR(frame.width(), 20, 1e-9);
+    EXPECT_NEAR(frame.height(), 100, 1e-9);
+    EXPECT_EQ(view->bounds(), (Rect { 0, 0, 100, 20 }));
+    // Turned upright, the view now covers (100, 55) but no longer (60, 100).
+    EXPECT_EQ(root->hitTest({ 100, 55 }), view.get());
+    EXPECT_EQ(root->hitTest({ 60, 100 }), root.get());
+    Point back = view->convertPointFromView(view->convertPointToView({ 10, 5 }, nullptr), nullptr);
+    EXPECT_NEAR(back.x, 10, 1e-9);
+    EXPECT_NEAR(back.y, 5, 1e-9);
+}
