@@ -1,0 +1,88 @@
+#include "data/RQJson.h"
+
+#include "platform/foundation/JsonReader.h"
+#include "platform/foundation/Url.h"
+#include "platform/net/HttpClient.h"
+
+#include <cstdio>
+
+using foundation::describe;
+using foundation::Value;
+
+namespace {
+
+// The reply of one GET as JSON; absent when the address is no URL, the fetch fails or the body is no JSON.
+Value fetchJson(const std::string& address)
+{
+    auto url = foundation::Url::create(address);
+    if (!url)
+        return {};
+    auto result = net::HttpClient().get(url->absoluteString());
+    if (!result)
+        return {};
+    return foundation::JsonReader::parse(result.response().text()).value_or(Value());
+}
+
+}
+
+RQJson::RQJson(Value conDic, foundation::Array xmlArray)
+    : m_conDic(std::move(conDic))
+    , m_xmlArray(std::move(xmlArray))
+{
+}
+
+std::string RQJson::json1() const
+{
+    auto address = describe(m_conDic["serveripaddress"]) + "type=image&apps_id=" + describe(m_conDic["appsid"])
+        + "&icontype_id=12&page=1&pagesize=1";
+    return describe(fetchJson(address)["Table"][0]["iconurl"]);
+}
+
+Value RQJson::pptJson() const
+{
+    Value pptid;
+    for (auto& entry : m_xmlArray) {
+        if (entry["type"].textOr("") == "firstpage")
+            pptid = entry["pptid"];
+    }
+    auto address = describe(m_conDic["serveripaddress"]) + "type=new&page=1&pagesize=20&apps_id="
+        + describe(m_conDic["appsid"]) + "&blocks_id=" + describe(pptid);
+    return fetchJson(address)["Table"];
+}
+
+Value RQJson::pageReply(const Value& page, const Value& urlString) const
+{
+    return fetchJson(describe(urlString) + "&page=" + describe(page) + "&pagesize=" + describe(m_conDic["producescount"]));
+}
+
+Value RQJson::json(const Value& page, const Value& urlString) const { return pageReply(page, urlString); }
+
+Value RQJson::json3(const Value& page, const Value& urlString) const { return pageReply(page, urlString); }
+
+std::string RQJson::newsUpdatajosn(const Value& startTime, const Value& blockID) const
+{
+    return updateCount("AppNewBlocks", startTime, blockID);
+}
+
+std::string RQJson::productUpdatajosn(const Value& startTime, const Value& blockID) const
+{
+    return updateCount("AppProductsBlocks", startTime, blockID);
+}
+
+std::string RQJson::timeText(const std::tm& time)
+{
+    char text[96];
+    std::snprintf(text, sizeof text, "%d-%d-%d %d:%d:%d", time.tm_year + 1900, time.tm_mon + 1, time.tm_mday,
+        time.tm_hour, time.tm_min, time.tm_sec);
+    return text;
+}
+
+std::string RQJson::updateCount(const char* type, const Value& startTime, const Value& blockID) const
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    auto address = describe(m_conDic["serveripaddress"]) + "type=" + type + "&apps_id=" + describe(m_conDic["appsid"])
+        + "&st=" + describe(startTime) + "&et=" + timeText(local) + "&blocks_id=" + describe(blockID);
+    return describe(fetchJson(foundation::percentEscapeUrl(address))["Table1"][0]["pagecount"]);
+}

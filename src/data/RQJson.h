@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/foundation/Value.h"
+
+#include <ctime>
+#include <string>
+
+// Runs the JSON API requests that feed the lists and pictures: one synchronous GET per call, on the caller's
+// thread, with no cache and no error reporting. A missing setting or reply field reads as "(null)".
+class RQJson {
+public:
+    RQJson(foundation::Value conDic, foundation::Array xmlArray);
+
+    // The advert picture address: "iconurl" of the first row of the advert reply, or "(null)".
+    std::string json1() const;
+    // The carousel rows ("Table" of the carousel reply), absent when there is no reply.
+    foundation::Value pptJson() const;
+    // The whole reply for one page of a block listing (news and products alike), absent when there is none.
+    foundation::Value json(const foundation::Value& page, const foundation::Value& urlString) const;
+    foundation::Value json3(const foundation::Value& page, const foundation::Value& urlString) const;
+    // How many rows of the block changed between `startTime` and now, as text ("(null)" without a reply).
+    std::string newsUpdatajosn(const foundation::Value& startTime, const foundation::Value& blockID) const;
+    std::string productUpdatajosn(const foundation::Value& startTime, const foundation::Value& blockID) const;
+
+    const foundation::Value& conDic() const { return m_conDic; }
+    void setConDic(foundation::Value conDic) { m_conDic = std::move(conDic); }
+    const foundation::Array& xmlArray() const { return m_xmlArray; }
+    void setXmlArray(foundation::Array xmlArray) { m_xmlArray = std::move(xmlArray); }
+
+    // The local calendar time written as the change-count request's end time ("2014-3-5 9:7:2").
+    static std::string timeText(const std::tm& time);
+
+private:
+    std::string updateCount(const char* type, const foundation::Value& startTime, const foundation::Value& blockID) const;
+    foundation::Value pageReply(const foundation::Value& page, const foundation::Value& urlString) const;
+
+    foundation::Value m_conDic;
+    foundation::Array m_xmlArray;
+};
