@@ -30,5 +30,8 @@ enum class FilePermissions;
 class Sandbox;
 class Log;
 class LogCapture;
+class PropertyList;
+class UserDefaults;
+class KeyedArchive;
 
 } // namespace foundation
