@@ -3,8 +3,10 @@
 #include "platform/foundation/Thread.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
-#include <regex>
+#include <cstdio>
+#include <set>
 
 using namespace foundation;
 
@@ -31,11 +33,14 @@ TEST(LogTest, ConcurrentWritersNeverInterleave)
         });
     }
     ASSERT_TRUE(Thread::waitForIdle(30));
+    std::set<std::string> expected;
+    for (int t = 0; t < 4; ++t) {
+        for (int i = 0; i < 100; ++i)
+            expected.insert("thread " + std::to_string(t) + " line " + std::to_string(i));
+    }
     auto lines = capture.lines();
-    std::regex shape("thread [0-3] line [0-9]+");
-    for (auto& line : lines)
-        EXPECT_TRUE(std::regex_match(line, shape)) << line;
-    EXPECT_EQ(lines.size(), 400u);
+    EXPECT_EQ(std::set<std::string>(lines.begin(), lines.end()), expected);
+    EXPECT_EQ(lines.size(), expected.size());
 }
 
 TEST(LogTest, WithoutCaptureWritesStampedLinesToStandardError)
@@ -46,7 +51,15 @@ TEST(LogTest, WithoutCaptureWritesStampedLinesToStandardError)
     ::testing::internal::CaptureStderr();
     Log::write("hello");
     auto output = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(std::regex_match(output, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} portal\[\d+\] hello\n)"))) << output;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0, pid = 0, consumed = 0;
+    ASSERT_EQ(std::sscanf(output.c_str(), "%4d-%2d-%2d %2d:%2d:%2d.%3d portal[%d] %n", &year, &month, &day, &hour,
+                  &minute, &second, &millisecond, &pid, &consumed),
+        8)
+        << output;
+    EXPECT_EQ(output.substr(static_cast<std::size_t>(consumed)), "hello\n");
+    EXPECT_EQ(output[10], ' ');
+    EXPECT_EQ(output.substr(19, 1), ".");
+    EXPECT_EQ(pid, ::getpid());
 }
 
 }
