@@ -148,6 +148,9 @@ XmlParseResult XmlEventReader::parseMemory(std::string_view xml)
     m_context = nullptr;
     if (!context.parser->wellFormed && !context.error && !context.aborted)
         context.error = XmlParseError { "XML parse error", xmlSAX2GetLineNumber(context.parser), xmlSAX2GetColumnNumber(context.parser) };
+    // libxml2 keeps DTD declarations in a document of its own even for SAX parses.
+    if (context.parser->myDoc)
+        xmlFreeDoc(context.parser->myDoc);
     xmlFreeParserCtxt(context.parser);
     if (context.aborted)
         return { XmlParseError { "parsing aborted", 0, 0 } };
