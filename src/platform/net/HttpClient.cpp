@@ -1,5 +1,9 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "platform/net/MultipartBody.h"
+
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -20,7 +24,8 @@ std::mutex& userAgentMutex()
 
 std::string& defaultUserAgentStorage()
 {
-    static std::string userAgent = "Mozilla/5.0 (iPhone; CPU iPhone OS 7_0 like Mac OS X) AppleWebKit/537.51.1 (KHTML, like Gecko) Mobile/11A465";
+    // What the system's URL loading sends when an application names no agent of its own.
+    static std::string userAgent = "CFNetwork/672.0.2 Darwin/14.0.0";
     return userAgent;
 }
 
@@ -142,7 +147,7 @@ HttpResult HttpClient::send(const HttpRequest& request) const
             return HttpError { HttpErrorKind::Other, "out of memory" };
     }
     // Waiting for "100 Continue" only adds a round trip on the servers we talk to.
-    if (!request.headers.contains("Expect") && !appendHeader("Expect:"))
+    if (request.method == HttpMethod::Post && !request.headers.contains("Expect") && !appendHeader("Expect:"))
         return HttpError { HttpErrorKind::Other, "out of memory" };
 
     std::string body;
@@ -188,6 +193,25 @@ HttpResult HttpClient::send(const HttpRequest& request) const
             response.setRedirectUrl(std::string(location));
     }
     return response;
+}
+
+void HttpClient::uploadMultipart(std::string url, const MultipartBody& body, HttpHeaders headers, double timeout,
+    FinishedHandler onFinished, FailedHandler onFailed) const
+{
+    headers.set("Content-Type", body.contentType());
+    HttpRequest request { .method = HttpMethod::Post, .url = std::move(url), .headers = std::move(headers), .body = body.bytes(), .timeout = timeout };
+    // The copy carries this client's settings, so the transfer does not depend on the client living on.
+    foundation::Thread::detach([client = *this, request = std::move(request), onFinished = std::move(onFinished), onFailed = std::move(onFailed)]() mutable {
+        // The handlers move on with the post: whatever they hold is released on the main thread, not here.
+        foundation::RunLoop::main().post([result = client.send(request), onFinished = std::move(onFinished), onFailed = std::move(onFailed)] {
+            if (result.ok()) {
+                if (onFinished)
+                    onFinished(result.response());
+            } else if (onFailed) {
+                onFailed(result.error());
+            }
+        });
+    });
 }
 
 }

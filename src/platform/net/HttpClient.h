@@ -3,15 +3,21 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResult.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace net {
 
+class MultipartBody;
+
 // An HTTP client over libcurl. Each transfer has its own handle, so transfers on different threads
 // never share state and one's failure never touches another. TLS certificates are always verified.
 class HttpClient {
 public:
+    using FinishedHandler = std::function<void(HttpResponse)>;
+    using FailedHandler = std::function<void(HttpError)>;
+
     // The user agent every client sends unless it has its own; thread-safe.
     static std::string defaultUserAgent();
     static void setDefaultUserAgent(std::string userAgent);
@@ -23,6 +29,12 @@ public:
     HttpResult send(const HttpRequest& request) const;
     HttpResult get(std::string url, HttpHeaders headers = {}, double timeout = HttpRequest::defaultTimeout) const;
     HttpResult post(std::string url, HttpHeaders headers, std::string body, double timeout = HttpRequest::defaultTimeout) const;
+
+    // Posts the body as multipart/form-data on a background thread, then calls exactly one of the handlers
+    // on the main run loop: onFinished for any response (whatever its status), onFailed when none came.
+    // The client may be destroyed meanwhile; the handlers are kept until called.
+    void uploadMultipart(std::string url, const MultipartBody& body, HttpHeaders headers, double timeout,
+        FinishedHandler onFinished, FailedHandler onFailed) const;
 
 private:
     std::optional<std::string> m_userAgent;
