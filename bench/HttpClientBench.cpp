@@ -22,9 +22,10 @@ const std::string& benchUrl()
 }
 
 // Every request opens a connection that then waits out TIME_WAIT: a bounded count keeps loopback ports free.
+// Compare medians from a run with --benchmark_enable_random_interleaving=true, so load hits both alike.
 void loopbackSettings(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1000)->Repetitions(3)->ReportAggregatesOnly(true);
+    benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300)->Repetitions(10)->ReportAggregatesOnly(true);
 }
 
 size_t collect(char* data, size_t size, size_t count, void* target)
