@@ -1,11 +1,24 @@
+#include "shell/PictureSet.h"
+#include "shell/ShellOptions.h"
+
 #include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || std::strcmp(argv[1], "run") != 0) {
-        std::fprintf(stderr, "usage: portal run --bundle DIR --home DIR [options]\n");
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const auto parsed = shell::ShellOptions::parse(arguments);
+    if (!parsed.options) {
+        std::fprintf(stderr, "error: %s\n%s", parsed.error->c_str(), shell::ShellOptions::usage());
         return 2;
+    }
+    const shell::ShellOptions& options = *parsed.options;
+    if (options.mode == shell::ShellMode::Pictures) {
+        const auto failed = shell::PictureSet::writeAll(options.root);
+        for (const auto& path : failed)
+            std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
+        return failed.empty() ? 0 : 1;
     }
     std::fprintf(stderr, "error: the application is not built yet\n");
     return 1;

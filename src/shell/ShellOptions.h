@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/foundation/RunLoop.h"
+
+#include <optional>
+#include <span>
+#include <string>
+
+namespace shell {
+
+enum class ShellMode { Run, Demo, Pictures };
+
+enum class ScreenOption {
+    Tall,  // 640 x 1136 pixels, 320 x 568 points
+    Short, // 640 x 960 pixels, 320 x 480 points
+    None,  // the device reports no current screen mode
+};
+
+struct ParsedOptions;
+
+// The command line of `portal`:
+//   portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none] [--clock real|virtual]
+//              [--script FILE] [--timing]
+//   portal demo [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]
+//   portal pictures [--root DIR]     (draws the bundle and demo pictures into the source tree)
+// The clock is virtual for `portal run` with a script and real otherwise, unless --clock says.
+struct ShellOptions {
+    ShellMode mode = ShellMode::Run;
+    std::string bundle;
+    std::string home;
+    std::string iosVersion = "7.0";
+    ScreenOption screen = ScreenOption::Tall;
+    foundation::ClockMode clock = foundation::ClockMode::Real;
+    std::optional<std::string> script;
+    // Prints the time from the start of the process to the installed frame on standard error.
+    bool timing = false;
+    // `portal pictures`: the source tree to write into.
+    std::string root = ".";
+
+    // `arguments` excludes the program name.
+    static ParsedOptions parse(std::span<const std::string> arguments);
+    static const char* usage();
+};
+
+struct ParsedOptions {
+    std::optional<ShellOptions> options;
+    // Set when the command line is wrong; `options` is then empty.
+    std::optional<std::string> error;
+};
+
+}
