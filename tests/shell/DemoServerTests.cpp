@@ -1,0 +1,176 @@
+#include "TemporaryFolder.h"
+#include "app/StringsXML.h"
+#include "app/UXml.h"
+#include "data/RQJson.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/JsonReader.h"
+#include "platform/net/HttpClient.h"
+#include "shell/BundleWriter.h"
+#include "shell/DemoContent.h"
+#include "shell/DemoServer.h"
+
+#include <gtest/gtest.h>
+
+using foundation::Value;
+using shell::DemoContent;
+using shell::DemoServer;
+using testing_shell::sourceDirectory;
+using testing_shell::TemporaryFolder;
+
+namespace {
+
+class DemoServerTests : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_server.start());
+        ASSERT_FALSE(shell::BundleWriter::write(sourceDirectory() / "resources", m_bundle.path(), DemoContent::placeholderHost, m_server.host()));
+        foundation::Bundle::setMainBundlePath(m_bundle.path());
+        m_settings = StringsXML().jiexiStringsXML("strings");
+        m_entries = UXml().jiexiXML("myxml", "daohang");
+    }
+    void TearDown() override { foundation::Bundle::setMainBundlePath({}); }
+
+    RQJson fetcher() const { return RQJson(m_settings, m_entries); }
+
+    std::string listAddress(const char* type, const char* block) const
+    {
+        return foundation::describe(m_settings["serveripaddress"]) + "type=" + type + "&apps_id=" + foundation::describe(m_settings["appsid"]) + "&blocks_id=" + block;
+    }
+
+    net::HttpResponse get(const std::string& pathAndQuery) const
+    {
+        auto result = net::HttpClient().get(m_server.baseUrl() + pathAndQuery);
+        EXPECT_TRUE(result.ok()) << pathAndQuery;
+        return result ? result.response() : net::HttpResponse();
+    }
+
+    DemoServer m_server { sourceDirectory() / "demo" };
+    TemporaryFolder m_bundle { "demo-bundle" };
+    Value m_settings;
+    foundation::Array m_entries;
+};
+
+}
+
+TEST_F(DemoServerTests, AnswersTheFetcherWithPagesCountsCarouselAndAdvert)
+{
+    const RQJson json = fetcher();
+    EXPECT_EQ(json.json1(), m_server.baseUrl() + "/upload/ad/launch.jpg");
+
+    const Value carousel = json.pptJson();
+    ASSERT_TRUE(carousel.array());
+    ASSERT_FALSE(carousel.array()->empty());
+    for (const Value& row : *carousel.array())
+        EXPECT_TRUE(row["imageurl"].textOr("").starts_with(m_server.baseUrl() + "/upload/ppt/")) << foundation::describe(row["imageurl"]);
+
+    const struct {
+        const char* type;
+        const char* block;
+        bool news;
+    } blocks[] = { { "AppNewBlocks", "101", true }, { "AppNewBlocks", "102", true }, { "AppNewBlocks", "103", true },
+        { "AppProductsBlocks", "201", false }, { "AppProductsBlocks", "202", false } };
+    for (const auto& block : blocks) {
+        SCOPED_TRACE(block.block);
+        const Value address = listAddress(block.type, block.block);
+        const Value first = block.news ? json.json("1", address) : json.json3("1", address);
+        const Value third = json.json("3", address);
+        const Value fourth = json.json("4", address);
+        const int total = static_cast<int>(first["Table1"][0]["pagecount"].integerValue());
+        ASSERT_GT(total, 20);
+        ASSERT_LE(total, 30);
+        EXPECT_EQ(first["Table"].size(), 10u);
+        EXPECT_EQ(third["Table"].size(), static_cast<std::size_t>(total - 20));
+        EXPECT_EQ(fourth["Table"].size(), 0u);
+        EXPECT_EQ(third["Table1"][0]["pagecount"], first["Table1"][0]["pagecount"]);
+        EXPECT_NE(first["Table"][0]["id"], third["Table"][0]["id"]);
+
+        // Nothing changed since the newest row; five rows are newer than the sixth.
+        const auto count = [&](const Value& since) { return block.news ? json.newsUpdatajosn(since, block.block) : json.productUpdatajosn(since, block.block); };
+        EXPECT_EQ(count(first["Table"][0]["updatetime"]), "0");
+        EXPECT_EQ(count(first["Table"][5]["updatetime"]), "5");
+        EXPECT_EQ(count(Value()), std::to_string(total));
+    }
+}
+
+TEST_F(DemoServerTests, AnswersTheVersionRequestAndRefusesUnknownTypes)
+{
+    const auto version = get("/api/Json.aspx?type=app&id=1088");
+    const auto reply = foundation::JsonReader::parse(version.text());
+    ASSERT_TRUE(reply);
+    EXPECT_EQ((*reply)["Table"][0]["version"].textOr(""), "1.0");
+    EXPECT_TRUE((*reply)["Table"][0]["Lowestversion"].isText());
+    EXPECT_TRUE((*reply)["Table"][0]["url"].isText());
+
+    EXPECT_EQ(get("/api/Json.aspx?type=nothing").statusCode(), 404);
+    EXPECT_EQ(get("/api/Json.aspx?type=..%2Fblocks%2F101").statusCode(), 404);
+}
+
+TEST_F(DemoServerTests, FillsTheWebPagesFromTheRows)
+{
+    const std::string base = foundation::describe(m_settings["phoneipaddress"]).substr(m_server.baseUrl().size());
+
+    const auto news = get(base + "/NewsDetail.aspx?nid=1001&apps_id=1088&width=320&height=480");
+    EXPECT_EQ(news.statusCode(), 200);
+    EXPECT_NE(news.text().find("<title>华信科技荣获年度软件创新企业称号</title>"), std::string::npos);
+    EXPECT_NE(news.text().find("src=\"" + m_server.baseUrl() + "/upload/news/01.jpg\" title="), std::string::npos);
+    EXPECT_EQ(news.text().find("{{"), std::string::npos);
+    EXPECT_EQ(news.text().find(DemoContent::placeholderHost), std::string::npos);
+
+    const struct {
+        const char* id;
+        const char* price;
+    } products[] = { { "5002", "<del>¥6800.00</del> <strong>¥5980.00</strong>" }, { "5003", "<div class=\"price\"><strong>¥19800.00</strong></div>" } };
+    for (const auto& product : products) {
+        const auto page = get(base + "/ProductsDetial.aspx?pid=" + product.id + "&apps_id=1088&width=320&height=480");
+        EXPECT_NE(page.text().find(product.price), std::string::npos) << product.id;
+    }
+
+    EXPECT_EQ(get(base + "/NewsDetail.aspx?nid=999999&apps_id=1088").statusCode(), 404);
+    // A sub-block row is a list, not a page.
+    EXPECT_EQ(get(base + "/NewsDetail.aspx?nid=103&apps_id=1088").statusCode(), 404);
+
+    const auto onePage = get(base + "/OnePages.aspx?apps_id=1088&blocks_id=401");
+    EXPECT_EQ(onePage.statusCode(), 200);
+    EXPECT_NE(onePage.text().find("href=\"tel:"), std::string::npos);
+
+    const auto forum = get(base + "/ExchangeCenter.aspx?appid=1088&bid=501");
+    EXPECT_EQ(forum.statusCode(), 200);
+    EXPECT_NE(forum.text().find("href=\"Add.aspx?bid=501\""), std::string::npos);
+    EXPECT_NE(forum.text().find("href=\"Replay.aspx?id="), std::string::npos);
+    EXPECT_NE(forum.text().find("\"protocol://\""), std::string::npos);
+    EXPECT_NE(forum.text().find("ExchangeCenter.aspx?appid=1088&amp;bid=501&amp;page=2"), std::string::npos);
+}
+
+TEST_F(DemoServerTests, ServesEveryPictureTheContentNames)
+{
+    std::vector<std::string> addresses = { foundation::describe(m_settings["nopictureaddress"]) };
+    for (const char* block : { "101", "102", "103", "201", "202", "301" }) {
+        const auto rows = foundation::JsonReader::parse(get("/api/Json.aspx?type=AppNewBlocks&blocks_id=" + std::string(block) + "&page=1&pagesize=100").text());
+        ASSERT_TRUE(rows);
+        for (const Value& row : *(*rows)["Table"].array()) {
+            if (!row["imageurl"].textOr("").empty())
+                addresses.push_back(row["imageurl"].textOr(""));
+        }
+    }
+    for (const Value& entry : m_entries)
+        addresses.push_back(foundation::describe(m_settings["ipaddress"]) + foundation::describe(entry["imgurl"]));
+    for (const auto& address : addresses) {
+        SCOPED_TRACE(address);
+        ASSERT_TRUE(address.starts_with(m_server.baseUrl()));
+        const auto picture = get(address.substr(m_server.baseUrl().size()));
+        EXPECT_EQ(picture.statusCode(), 200);
+        EXPECT_TRUE(picture.header("Content-Type").value_or("").starts_with("image/"));
+    }
+}
+
+TEST(DemoContentTests, KeepsFileAddressesInsideTheDemoFolder)
+{
+    const DemoContent content(sourceDirectory() / "demo", "127.0.0.1:1");
+    for (const char* path : { "/../resources/strings.xml", "/upload/../../resources/strings.xml", "/phone/../../README.aspx" }) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(content.answer(path, {}).status, 404);
+    }
+    EXPECT_EQ(content.answer("/api/Json.aspx", { { "type", "AppNewBlocks" }, { "blocks_id", "../101" } }).body, "{\"Table\":[],\"Table1\":[{\"pagecount\":0}]}");
+    EXPECT_EQ(content.answer("/upload/ad/launch.jpg", {}).status, 200);
+}
