@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 
 namespace foundation {
@@ -15,10 +16,44 @@ Value fromElement(dom::element element)
     switch (element.type()) {
     case dom::element_type::OBJECT: {
         const dom::object object = element.get_object().value_unsafe();
-        std::vector<Dictionary::Entry> entries;
-        entries.reserve(object.size());
+        // Sorting the borrowed keys first lets the dictionary take its entries already in order,
+        // which costs far less than sorting the built entries.
+        struct Field {
+            std::string_view key;
+            dom::element value;
+        };
+        constexpr std::size_t inlineFields = 32;
+        Field inlineBuffer[inlineFields];
+        std::vector<Field> heapBuffer;
+        const std::size_t count = object.size();
+        Field* fields = inlineBuffer;
+        if (count > inlineFields) {
+            heapBuffer.resize(count);
+            fields = heapBuffer.data();
+        }
+        std::size_t filled = 0;
         for (const auto field : object)
-            entries.emplace_back(std::string(field.key), fromElement(field.value));
+            fields[filled++] = Field { field.key, field.value };
+        auto keyLess = [](const Field& a, const Field& b) { return a.key < b.key; };
+        if (filled <= inlineFields) {
+            for (std::size_t i = 1; i < filled; ++i) {
+                const Field moving = fields[i];
+                std::size_t j = i;
+                for (; j > 0 && keyLess(moving, fields[j - 1]); --j)
+                    fields[j] = fields[j - 1];
+                fields[j] = moving;
+            }
+        } else {
+            std::stable_sort(fields, fields + filled, keyLess);
+        }
+        std::vector<Dictionary::Entry> entries;
+        entries.reserve(filled);
+        for (std::size_t i = 0; i < filled; ++i) {
+            // Of repeated keys the last one counts, as for repeated assignment.
+            if (i + 1 < filled && fields[i + 1].key == fields[i].key)
+                continue;
+            entries.emplace_back(std::string(fields[i].key), fromElement(fields[i].value));
+        }
         return Value(Dictionary::fromEntries(std::move(entries)));
     }
     case dom::element_type::ARRAY: {
