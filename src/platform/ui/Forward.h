@@ -19,6 +19,15 @@ struct Touch;
 struct ViewDescription;
 struct LayerAnimation;
 
+// Scrolling, lists and text entry.
+class ScrollView;
+class ScrollViewDelegate;
+class TableView;
+class TableViewCell;
+class TableViewDataSource;
+class TableViewDelegate;
+struct IndexPath;
+
 enum class ContentMode;
 enum class TextAlignment;
 enum class ControlState : unsigned;
