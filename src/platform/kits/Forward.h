@@ -2,6 +2,7 @@
 
 namespace kits {
 
+class Keychain;
 class ShareKit;
 class WeChatResponseReceiver;
 struct ShareServiceConnection;
