@@ -207,6 +207,8 @@ bool ContentServer::start()
             response.set_header(name, value);
         response.set_content(std::move(reply.body), reply.contentType);
     };
+    // An idle kept-alive connection would hold stop() for the whole keep-alive time-out: one request each.
+    listener->server.set_keep_alive_max_count(1);
     const std::string anyPath = ".*";
     listener->server.Get(anyPath, handler);
     listener->server.Post(anyPath, handler);

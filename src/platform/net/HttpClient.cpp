@@ -4,6 +4,7 @@
 #include "platform/foundation/Thread.h"
 #include "platform/net/MultipartBody.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -15,6 +16,8 @@ namespace net {
 namespace {
 
 constexpr long maxRedirects = 16;
+// A year; beyond it the milliseconds would overflow curl's long.
+constexpr double maxTimeout = 365.0 * 24 * 3600;
 
 std::mutex& userAgentMutex()
 {
@@ -165,7 +168,7 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
     if (request.timeout > 0)
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(request.timeout * 1000)));
+        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)));
     if (request.redirects == RedirectPolicy::Follow) {
         curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maxRedirects);

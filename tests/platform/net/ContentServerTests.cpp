@@ -168,4 +168,16 @@ TEST(ContentServerLifecycleTest, StopsWhileAHandlerIsDelayedAndFreesThePort)
     EXPECT_EQ(again.error().kind, HttpErrorKind::CannotConnect);
 }
 
+TEST(ContentServerLifecycleTest, ClosesEachConnectionSoStopNeverWaitsForIdleClients)
+{
+    ContentServer server;
+    ASSERT_TRUE(server.start());
+    server.reply("/x", Reply::text("x"));
+
+    const auto result = HttpClient().get(server.url("/x"), {}, 5);
+
+    ASSERT_TRUE(result.ok()) << result.error().message;
+    EXPECT_EQ(result.response().header("Connection"), "close");
+}
+
 }

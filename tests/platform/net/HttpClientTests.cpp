@@ -93,6 +93,7 @@ TEST_F(HttpClientTest, PostSendsBodyByteForByteAndKeepsErrorStatusesAsResponses)
 TEST_F(HttpClientTest, FailuresCarryTheirKind)
 {
     m_server.reply("/to-file", Reply::redirect("file:///etc/passwd"));
+    m_server.reply("/loop", Reply::redirect("/loop"));
     const support::ClosedPort closed;
     const struct {
         std::string url;
@@ -107,6 +108,7 @@ TEST_F(HttpClientTest, FailuresCarryTheirKind)
         { "file:///etc/passwd", {}, HttpErrorKind::BadUrl },
         // A redirect may not lead away from HTTP either.
         { m_server.url("/to-file"), {}, HttpErrorKind::BadUrl },
+        { m_server.url("/loop"), {}, HttpErrorKind::Other },
         { m_server.url("/"), { { "X-Split", "a\r\nX-Injected: 1" } }, HttpErrorKind::Other },
     };
     for (const auto& c : cases) {
