@@ -1,0 +1,277 @@
+#include "platform/ui/DeviceDriver.h"
+
+#include "platform/foundation/JsonWriter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/KeyInput.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewDescription.h"
+#include "platform/ui/Window.h"
+
+#include <functional>
+
+namespace ui {
+
+namespace {
+
+// Visits every visible view in drawing order with the part of it the window shows.
+void forEachVisible(const View& view, const graphics::Rect& clip, const std::function<void(View&, const graphics::Rect&)>& visit)
+{
+    if (view.isHidden() || view.alpha() < 0.01)
+        return;
+    graphics::Rect frame = view.convertRectToView(view.bounds(), nullptr);
+    graphics::Rect shown = frame.intersection(clip);
+    if (!shown.isEmpty())
+        visit(const_cast<View&>(view), shown);
+    // Subviews may stick out of a view that does not clip them.
+    graphics::Rect childClip = view.clipsToBounds() ? shown : clip;
+    if (childClip.isEmpty())
+        return;
+    for (const auto& child : view.subviews()) {
+        if (!ViewTreeDump::isDescriptionPart(view, *child))
+            forEachVisible(*child, childClip, visit);
+    }
+}
+
+void forEachVisibleInKeyWindow(const std::function<void(View&, const graphics::Rect&)>& visit)
+{
+    auto window = DeviceDriver::keyWindow();
+    if (!window)
+        return;
+    window->layoutIfNeeded();
+    forEachVisible(*window, window->bounds(), visit);
+}
+
+bool showsExactly(const View& view, std::string_view text)
+{
+    ViewDescription d;
+    view.describe(d);
+    return (d.text && *d.text == text) || (d.title && *d.title == text) || (d.placeholder && *d.placeholder == text);
+}
+
+bool showsPart(const View& view, std::string_view text)
+{
+    ViewDescription d;
+    view.describe(d);
+    return (d.text && d.text->find(text) != std::string::npos) || (d.title && d.title->find(text) != std::string::npos);
+}
+
+bool alertShows(std::string_view text)
+{
+    for (const auto& alert : AlertPresenter::visiblePresenters()) {
+        AlertSnapshot s = alert->snapshot();
+        if (s.title == text || s.message == text)
+            return true;
+        for (const auto& button : s.buttons) {
+            if (button == text)
+                return true;
+        }
+    }
+    return false;
+}
+
+std::string quoted(std::string_view text)
+{
+    std::string out;
+    foundation::appendJsonString(out, text);
+    return out;
+}
+
+}
+
+std::shared_ptr<Window> DeviceDriver::keyWindow() { return Application::sharedApplication().keyWindow(); }
+
+std::optional<graphics::Rect> DeviceDriver::visibleRect(const View& target)
+{
+    std::optional<graphics::Rect> found;
+    forEachVisibleInKeyWindow([&](View& view, const graphics::Rect& shown) {
+        if (&view == &target)
+            found = shown;
+    });
+    return found;
+}
+
+View* DeviceDriver::findView(std::string_view text)
+{
+    View* exact = nullptr;
+    View* partial = nullptr;
+    forEachVisibleInKeyWindow([&](View& view, const graphics::Rect&) {
+        if (showsExactly(view, text))
+            exact = &view;
+        else if (showsPart(view, text))
+            partial = &view;
+    });
+    return exact ? exact : partial;
+}
+
+View* DeviceDriver::findViewWithTag(int tag)
+{
+    View* found = nullptr;
+    forEachVisibleInKeyWindow([&](View& view, const graphics::Rect&) {
+        if (view.tag() == tag)
+            found = &view;
+    });
+    return found;
+}
+
+std::vector<View*> DeviceDriver::findViewsOfClass(std::string_view className)
+{
+    std::vector<View*> found;
+    forEachVisibleInKeyWindow([&](View& view, const graphics::Rect&) {
+        if (view.className() == className)
+            found.push_back(&view);
+    });
+    return found;
+}
+
+DriveResult DeviceDriver::tap(graphics::Point point)
+{
+    auto window = keyWindow();
+    if (!window)
+        return DriveResult::failure("no key window");
+    window->tap(point);
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::tapText(std::string_view text)
+{
+    View* view = findView(text);
+    if (!view)
+        return DriveResult::failure("no visible view shows " + quoted(text));
+    return tap(visibleRect(*view)->center());
+}
+
+DriveResult DeviceDriver::tapTag(int tag)
+{
+    View* view = findViewWithTag(tag);
+    if (!view)
+        return DriveResult::failure("no visible view has tag " + std::to_string(tag));
+    return tap(visibleRect(*view)->center());
+}
+
+DriveResult DeviceDriver::drag(graphics::Point from, graphics::Point to, double seconds)
+{
+    auto window = keyWindow();
+    if (!window)
+        return DriveResult::failure("no key window");
+    window->drag(from, to, seconds);
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::longPress(graphics::Point point, double seconds)
+{
+    auto window = keyWindow();
+    if (!window)
+        return DriveResult::failure("no key window");
+    window->longPress(point, seconds);
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::type(std::string_view text)
+{
+    auto* input = dynamic_cast<KeyInput*>(Responder::firstResponder());
+    if (!input)
+        return DriveResult::failure("the first responder takes no typing");
+    // One key per character, as a keyboard sends them.
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::size_t length = 1;
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        if (lead >= 0xF0)
+            length = 4;
+        else if (lead >= 0xE0)
+            length = 3;
+        else if (lead >= 0xC0)
+            length = 2;
+        length = std::min(length, text.size() - i);
+        input = dynamic_cast<KeyInput*>(Responder::firstResponder());
+        if (!input)
+            return DriveResult::failure("the first responder stopped taking typing");
+        input->insertText(std::string(text.substr(i, length)));
+        i += length;
+    }
+    return DriveResult::ok();
+}
+
+void DeviceDriver::wait(double seconds) { foundation::RunLoop::main().runFor(std::max(0.0, seconds)); }
+
+bool DeviceDriver::settle(double timeoutSeconds)
+{
+    bool idle = foundation::Thread::waitForIdle(timeoutSeconds);
+    foundation::RunLoop::main().runFor(0);
+    return idle;
+}
+
+DriveResult DeviceDriver::waitFor(std::string_view text, double seconds)
+{
+    bool shown = foundation::RunLoop::main().runUntil([&] { return findView(text) || alertShows(text); }, seconds);
+    if (!shown)
+        return DriveResult::failure("nothing showed " + quoted(text) + " within " + ViewTreeDump::formatNumber(seconds) + " s");
+    return DriveResult::ok();
+}
+
+std::string DeviceDriver::tree(HiddenViews hidden)
+{
+    auto window = keyWindow();
+    if (!window)
+        return "null";
+    window->layoutIfNeeded();
+    return ViewTreeDump::json(*window, hidden);
+}
+
+std::string DeviceDriver::screen()
+{
+    auto window = keyWindow();
+    if (!window)
+        return {};
+    window->layoutIfNeeded();
+    return ViewTreeDump::outline(*window);
+}
+
+std::vector<AlertSnapshot> DeviceDriver::alerts()
+{
+    std::vector<AlertSnapshot> snapshots;
+    for (const auto& alert : AlertPresenter::visiblePresenters())
+        snapshots.push_back(alert->snapshot());
+    return snapshots;
+}
+
+std::string DeviceDriver::alertsJson()
+{
+    std::string out = "[";
+    bool first = true;
+    for (const auto& s : alerts()) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += s.kind == AlertKind::Alert ? "{\"kind\":\"alert\"" : "{\"kind\":\"actionSheet\"";
+        out += ",\"title\":" + quoted(s.title);
+        out += ",\"message\":" + quoted(s.message);
+        out += ",\"buttons\":[";
+        for (std::size_t i = 0; i < s.buttons.size(); ++i)
+            out += (i ? "," : "") + quoted(s.buttons[i]);
+        out += "],\"tag\":" + std::to_string(s.tag) + "}";
+    }
+    return out + "]";
+}
+
+DriveResult DeviceDriver::alertTap(std::string_view title)
+{
+    if (!AlertPresenter::frontmost())
+        return DriveResult::failure("no alert or action sheet is shown");
+    if (!AlertPresenter::tapFrontmostButton(title))
+        return DriveResult::failure("the front-most alert has no button " + quoted(title));
+    return DriveResult::ok();
+}
+
+std::string DeviceDriver::openedJson()
+{
+    std::string out = "[";
+    const auto& urls = Application::sharedApplication().openedURLs();
+    for (std::size_t i = 0; i < urls.size(); ++i)
+        out += (i ? "," : "") + quoted(urls[i]);
+    return out + "]";
+}
+
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/graphics/Geometry.h"
+#include "platform/ui/AlertPresenter.h"
+#include "platform/ui/Forward.h"
+#include "platform/ui/ViewTreeDump.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+class Window;
+
+// The outcome of a driving step: empty error means it worked.
+struct DriveResult {
+    std::string error;
+
+    explicit operator bool() const { return error.empty(); }
+    static DriveResult ok() { return {}; }
+    static DriveResult failure(std::string message) { return { std::move(message) }; }
+};
+
+// Drives the device as a user would, on the key window: taps, drags, typing, waiting, and what the screen shows.
+// The device shell's commands and the test harness share it. A view is visible when it and everything above it
+// is shown (not hidden, alpha at least 0.01) and some of it lies inside the window and its clipping ancestors;
+// the front-most is the last in drawing order. Main thread only; steps that wait run the main run loop.
+class DeviceDriver {
+public:
+    static std::shared_ptr<Window> keyWindow();
+
+    static DriveResult tap(graphics::Point point);
+    // Taps the centre of the visible part of the front-most visible view showing `text` / having `tag`.
+    static DriveResult tapText(std::string_view text);
+    static DriveResult tapTag(int tag);
+    static DriveResult drag(graphics::Point from, graphics::Point to, double seconds = 0.3);
+    static DriveResult longPress(graphics::Point point, double seconds);
+    // Types each character into the first responder, which must take key input.
+    static DriveResult type(std::string_view text);
+
+    // Runs the main run loop for `seconds` of its clock.
+    static void wait(double seconds);
+    // Waits (real time, bounded) for background threads and the main queue, then runs what is due now.
+    static bool settle(double timeoutSeconds = 10);
+    // Runs the main run loop until a visible view (or an alert on screen) shows `text`.
+    static DriveResult waitFor(std::string_view text, double seconds = 7);
+
+    // The front-most visible view whose text, title or placeholder is `text`; failing any, one whose text or
+    // title contains it.
+    static View* findView(std::string_view text);
+    static View* findViewWithTag(int tag);
+    // Every visible view of that class (most derived name), in drawing order.
+    static std::vector<View*> findViewsOfClass(std::string_view className);
+    // The part of `view` the window shows, in window coordinates; nullopt when nothing of it is visible.
+    static std::optional<graphics::Rect> visibleRect(const View& view);
+
+    static std::string tree(HiddenViews hidden = HiddenViews::Omit);
+    static std::string screen();
+    static std::vector<AlertSnapshot> alerts();
+    // [{"kind":"alert"|"actionSheet","title","message","buttons":[...],"tag"}, ...], front-most last.
+    static std::string alertsJson();
+    static DriveResult alertTap(std::string_view title);
+    // The addresses the application asked to open, as a JSON array.
+    static std::string openedJson();
+};
+
+}

@@ -1,0 +1,189 @@
+#include "platform/ui/ViewTreeDump.h"
+
+#include "platform/foundation/JsonWriter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewDescription.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace ui {
+
+namespace {
+
+void appendNumber(std::string& out, double value) { out += ViewTreeDump::formatNumber(value); }
+
+struct Node {
+    const View& view;
+    graphics::Rect frame;
+    ViewDescription description;
+
+    Node(const View& v, bool isRoot)
+        : view(v)
+        , frame(isRoot ? v.frame() : v.convertRectToView(v.bounds(), nullptr))
+    {
+        v.describe(description);
+    }
+};
+
+template<typename Visit>
+void forEachShownChild(const View& view, HiddenViews hidden, Visit&& visit)
+{
+    for (const auto& child : view.subviews()) {
+        if (hidden == HiddenViews::Omit && child->isHidden())
+            continue;
+        if (ViewTreeDump::isDescriptionPart(view, *child))
+            continue;
+        visit(*child);
+    }
+}
+
+void appendStringMember(std::string& out, const char* key, const std::optional<std::string>& value)
+{
+    if (!value || value->empty())
+        return;
+    out += ",\"";
+    out += key;
+    out += "\":";
+    foundation::appendJsonString(out, *value);
+}
+
+void appendJson(std::string& out, const View& view, bool isRoot, HiddenViews hidden)
+{
+    Node node(view, isRoot);
+    const ViewDescription& d = node.description;
+    out += "{\"class\":";
+    foundation::appendJsonString(out, view.className());
+    if (d.controller) {
+        out += ",\"controller\":";
+        foundation::appendJsonString(out, *d.controller);
+    }
+    out += ",\"frame\":[";
+    appendNumber(out, node.frame.x());
+    out += ',';
+    appendNumber(out, node.frame.y());
+    out += ',';
+    appendNumber(out, node.frame.width());
+    out += ',';
+    appendNumber(out, node.frame.height());
+    out += ']';
+    if (view.tag() != 0) {
+        out += ",\"tag\":";
+        out += std::to_string(view.tag());
+    }
+    appendStringMember(out, "text", d.text);
+    appendStringMember(out, "title", d.title);
+    appendStringMember(out, "image", d.image);
+    if (view.isHidden())
+        out += ",\"hidden\":true";
+    if (view.alpha() != 1) {
+        out += ",\"alpha\":";
+        appendNumber(out, view.alpha());
+    }
+    if (d.selected.value_or(false))
+        out += ",\"selected\":true";
+    if (!d.enabled.value_or(true))
+        out += ",\"enabled\":false";
+    appendStringMember(out, "url", d.url);
+    appendStringMember(out, "placeholder", d.placeholder);
+    bool first = true;
+    forEachShownChild(view, hidden, [&](const View& child) {
+        out += first ? ",\"children\":[" : ",";
+        first = false;
+        appendJson(out, child, false, hidden);
+    });
+    if (!first)
+        out += ']';
+    out += '}';
+}
+
+void appendQuoted(std::string& out, const char* key, const std::optional<std::string>& value)
+{
+    if (!value || value->empty())
+        return;
+    out += ' ';
+    out += key;
+    out += '=';
+    foundation::appendJsonString(out, *value);
+}
+
+void appendOutline(std::string& out, const View& view, bool isRoot, HiddenViews hidden, int depth)
+{
+    Node node(view, isRoot);
+    const ViewDescription& d = node.description;
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += view.className();
+    if (d.controller)
+        out += " <" + *d.controller + ">";
+    out += " [";
+    appendNumber(out, node.frame.x());
+    out += ", ";
+    appendNumber(out, node.frame.y());
+    out += ", ";
+    appendNumber(out, node.frame.width());
+    out += ", ";
+    appendNumber(out, node.frame.height());
+    out += ']';
+    if (view.tag() != 0)
+        out += " tag=" + std::to_string(view.tag());
+    appendQuoted(out, "text", d.text);
+    appendQuoted(out, "title", d.title);
+    appendQuoted(out, "image", d.image);
+    if (view.isHidden())
+        out += " hidden";
+    if (view.alpha() != 1)
+        out += " alpha=" + ViewTreeDump::formatNumber(view.alpha());
+    if (d.selected.value_or(false))
+        out += " selected";
+    if (!d.enabled.value_or(true))
+        out += " disabled";
+    appendQuoted(out, "url", d.url);
+    appendQuoted(out, "placeholder", d.placeholder);
+    out += '\n';
+    forEachShownChild(view, hidden, [&](const View& child) { appendOutline(out, child, false, hidden, depth + 1); });
+}
+
+}
+
+bool ViewTreeDump::isDescriptionPart(const View& parent, const View& child)
+{
+    if (!dynamic_cast<const Button*>(&parent) || child.tag() != 0 || !child.subviews().empty())
+        return false;
+    const std::string& name = child.className();
+    return name == "Label" || name == "ImageView";
+}
+
+std::string ViewTreeDump::formatNumber(double value)
+{
+    if (!std::isfinite(value))
+        return "0";
+    double rounded = std::round(value * 100) / 100;
+    if (rounded == 0)
+        return "0";
+    if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e15)
+        return std::to_string(static_cast<long long>(rounded));
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", rounded);
+    std::string text = buffer;
+    while (text.back() == '0')
+        text.pop_back();
+    return text;
+}
+
+std::string ViewTreeDump::json(const View& root, HiddenViews hidden)
+{
+    std::string out;
+    out.reserve(256);
+    appendJson(out, root, true, hidden);
+    return out;
+}
+
+std::string ViewTreeDump::outline(const View& root, HiddenViews hidden)
+{
+    std::string out;
+    appendOutline(out, root, true, hidden, 0);
+    return out;
+}
+
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/ui/Forward.h"
+
+#include <string>
+
+namespace ui {
+
+enum class HiddenViews { Omit, Include };
+
+// The view tree as the device shell prints it. json(): one line, each node
+// {"class","controller","frame":[x,y,w,h] in window coordinates,"tag","text","title","image","hidden","alpha",
+// "selected","enabled","url","placeholder","children"} with default values left out; numbers compact (integers
+// without a fraction, others to two decimals). outline(): the same nodes indented for people. Hidden views and
+// what lies below them are left out unless included. Main thread.
+class ViewTreeDump {
+public:
+    static std::string json(const View& root, HiddenViews hidden = HiddenViews::Omit);
+    static std::string outline(const View& root, HiddenViews hidden = HiddenViews::Omit);
+    // A subview that only repeats its superview's description (a button's own title label and image views);
+    // the dump and the text queries pass over it.
+    static bool isDescriptionPart(const View& parent, const View& child);
+    // A number as the dump prints it: 320, 106.67, -0.5.
+    static std::string formatNumber(double value);
+};
+
+}

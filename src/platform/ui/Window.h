@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/ui/Touch.h"
+#include "platform/ui/View.h"
+
+#include <memory>
+
+namespace ui {
+
+class ViewController;
+
+// The screen's root view. It holds the root controller's view, delivers touches (gesture recognisers of the hit
+// view and its ancestors first, then the view unless a recogniser claimed the touch) and is listed by the
+// Application. Windows start hidden; makeKeyAndVisible shows one. Main thread only.
+class Window : public View {
+public:
+    Window(CreateKey key, const graphics::Rect& frame);
+    ~Window() override;
+    // A window over the main screen's bounds.
+    static std::shared_ptr<Window> create();
+    static std::shared_ptr<Window> create(const graphics::Rect& frame);
+
+    bool isWindow() const override { return true; }
+
+    // Setting it puts the controller's view over the window's bounds, below the other subviews, and, while the
+    // window is visible, runs the appearance callbacks of the old and the new root.
+    ViewController* rootViewController() const { return m_rootViewController.get(); }
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+
+    void makeKeyAndVisible();
+    void makeKeyWindow();
+    bool isKeyWindow() const;
+
+    // The first responder when it is a view inside this window.
+    Responder* firstResponder() const;
+
+    // One finger: Began hit-tests (after laying the window out) and fixes the touch's view; Moved and Ended
+    // follow the same touch. Touches that begin on nothing are dropped.
+    void sendTouch(TouchPhase phase, graphics::Point point);
+    // Down and up at one point (a quick second tap counts as a double tap).
+    void tap(graphics::Point point);
+    // Down at `from`, moves in even steps while the run loop runs `seconds`, up at `to`.
+    void drag(graphics::Point from, graphics::Point to, double seconds = 0.3);
+    // Down, held while the run loop runs `seconds`, up.
+    void longPress(graphics::Point point, double seconds);
+    bool isTrackingTouch() const { return m_sequence != nullptr; }
+    // Used when the touch's view went away or the window is torn down.
+    void cancelTouch();
+
+    static constexpr double doubleTapInterval = 0.35;
+
+private:
+    class TouchSequence;
+    void beginSequence(graphics::Point point);
+    void endSequence();
+
+    std::shared_ptr<ViewController> m_rootViewController;
+    std::shared_ptr<TouchSequence> m_sequence;
+    double m_lastTapTime = -1;
+    graphics::Point m_lastTapPoint;
+    int m_lastTapCount = 0;
+};
+
+}

@@ -1,0 +1,122 @@
+#include "platform/ui/ViewTreeDump.h"
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DeviceDriver.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "support/Simulator.h"
+
+#include <gtest/gtest.h>
+
+using graphics::Rect;
+
+namespace {
+
+// A label, a hidden tagged view, a selected button with a title and a picture, a disabled button, and a
+// half-transparent tagged view on a fractional position holding a label.
+class ViewTreeDumpTests : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto controller = ui::ViewController::create();
+        sim.showController(controller);
+        const auto& root = controller->view();
+
+        auto label = ui::Label::create({ 10, 30, 100, 20 });
+        label->setText("Hello \"you\"");
+        root->addSubview(label);
+
+        auto hidden = ui::View::create({ 0, 60, 10, 10 });
+        hidden->setTag(5);
+        hidden->setHidden(true);
+        hidden->addSubview(ui::Label::create({ 0, 0, 5, 5 }));
+        root->addSubview(hidden);
+
+        auto go = ui::Button::create({ 20, 100, 80.5, 40 });
+        go->setTitle("Go", ui::ControlState::Normal);
+        go->setImage(graphics::Image::solid({ 10, 10 }, graphics::Color::black(), 2, "go.png"), ui::ControlState::Normal);
+        go->setSelected(true);
+        root->addSubview(go);
+
+        auto off = ui::Button::create({ 20, 150, 80, 40 });
+        off->setTitle("No", ui::ControlState::Normal);
+        off->setEnabled(false);
+        root->addSubview(off);
+
+        auto faded = ui::View::create({ 1.0 / 3, 200, 50, 50 });
+        faded->setTag(7);
+        faded->setAlpha(0.5);
+        auto inner = ui::Label::create({ 5, 5, 20, 10 });
+        inner->setText("Inner");
+        faded->addSubview(inner);
+        root->addSubview(faded);
+    }
+
+    support::Simulator sim;
+};
+
+TEST_F(ViewTreeDumpTests, DumpsTheKeyWindowAsOneLineOfJson)
+{
+    EXPECT_EQ(sim.tree(),
+        R"({"class":"Window","frame":[0,0,320,568],"children":[)"
+        R"({"class":"View","controller":"ViewController","frame":[0,0,320,568],"children":[)"
+        R"({"class":"Label","frame":[10,30,100,20],"text":"Hello \"you\""},)"
+        R"({"class":"Button","frame":[20,100,80.5,40],"title":"Go","image":"go.png","selected":true},)"
+        R"({"class":"Button","frame":[20,150,80,40],"title":"No","enabled":false},)"
+        R"({"class":"View","frame":[0.33,200,50,50],"tag":7,"alpha":0.5,"children":[)"
+        R"({"class":"Label","frame":[5.33,205,20,10],"text":"Inner"}]}]}]})");
+}
+
+TEST_F(ViewTreeDumpTests, AllKeepsHiddenViewsAndWhatTheyHold)
+{
+    std::string all = sim.tree(true);
+    EXPECT_NE(all.find(R"({"class":"View","frame":[0,60,10,10],"tag":5,"hidden":true,"children":[)"
+                       R"({"class":"Label","frame":[0,60,5,5]}]})"),
+        std::string::npos)
+        << all;
+    EXPECT_EQ(sim.tree().find("\"hidden\""), std::string::npos);
+}
+
+TEST_F(ViewTreeDumpTests, OutlineIndentsOneNodePerLine)
+{
+    EXPECT_EQ(sim.screen(),
+        "Window [0, 0, 320, 568]\n"
+        "  View <ViewController> [0, 0, 320, 568]\n"
+        "    Label [10, 30, 100, 20] text=\"Hello \\\"you\\\"\"\n"
+        "    Button [20, 100, 80.5, 40] title=\"Go\" image=\"go.png\" selected\n"
+        "    Button [20, 150, 80, 40] title=\"No\" disabled\n"
+        "    View [0.33, 200, 50, 50] tag=7 alpha=0.5\n"
+        "      Label [5.33, 205, 20, 10] text=\"Inner\"\n");
+}
+
+TEST_F(ViewTreeDumpTests, TextAndTagQueriesFindOnlyVisibleViews)
+{
+    int taps = 0;
+    auto* go = dynamic_cast<ui::Button*>(ui::DeviceDriver::findView("Go"));
+    ASSERT_NE(go, nullptr);
+    go->addTarget([&](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
+    EXPECT_TRUE(sim.tapText("Go"));
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(ui::DeviceDriver::findView("Inner")->tag(), 0);
+    EXPECT_EQ(ui::DeviceDriver::findView("Hello")->className(), "Label") << "a part of a text is found too";
+    EXPECT_EQ(ui::DeviceDriver::findViewWithTag(5), nullptr) << "hidden";
+    EXPECT_FALSE(ui::DeviceDriver::tapTag(5));
+    EXPECT_TRUE(ui::DeviceDriver::tapTag(7));
+    EXPECT_EQ(ui::DeviceDriver::findViewsOfClass("Button").size(), 2u);
+    EXPECT_FALSE(ui::DeviceDriver::waitFor("Never", 2));
+}
+
+TEST(ViewTreeDumpNumbers, PrintCompactly)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    for (const Case& c : { Case { 320, "320" }, Case { 106.666666, "106.67" }, Case { 0.5, "0.5" }, Case { -0.004, "0" },
+             Case { -12.25, "-12.25" }, Case { 1e-9, "0" }, Case { 64.1, "64.1" }, Case { 2.999, "3" } })
+        EXPECT_EQ(ui::ViewTreeDump::formatNumber(c.value), c.text) << c.value;
+}
+
+}
