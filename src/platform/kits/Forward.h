@@ -2,7 +2,11 @@
 
 namespace kits {
 
+class ImagePicker;
+class ImagePickerDelegate;
 class Keychain;
+struct PickedMedia;
+enum class ImagePickerSourceType;
 class ShareKit;
 class WeChatResponseReceiver;
 struct ShareServiceConnection;
