@@ -1,0 +1,83 @@
+#include "shell/ScriptRunner.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+using shell::Command;
+using shell::CommandKind;
+using shell::CommandOutcome;
+using shell::ScriptRunner;
+using shell::ScriptSource;
+
+namespace {
+
+// Runs `script` against a recording executor: tree answers "{}", tap-text fails for "missing", quit ends.
+struct ScriptRun {
+    ScriptRun(const std::string& script, ScriptSource source)
+    {
+        std::istringstream input(script);
+        const auto nextLine = [&]() -> std::optional<std::string> {
+            std::string line;
+            if (!std::getline(input, line))
+                return std::nullopt;
+            return line;
+        };
+        const auto execute = [&](const Command& command) {
+            executed.push_back(command.kind);
+            if (command.kind == CommandKind::Tree)
+                return CommandOutcome::answer("{}");
+            if (command.kind == CommandKind::TapText && command.text == "missing")
+                return CommandOutcome::failure("no visible view shows missing");
+            if (command.kind == CommandKind::Quit)
+                return CommandOutcome { {}, std::nullopt, true };
+            return CommandOutcome {};
+        };
+        status = ScriptRunner::run(nextLine, execute, out, err, source);
+    }
+
+    int status = -1;
+    std::vector<CommandKind> executed;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+}
+
+TEST(ScriptRunnerTests, PrintsAnswersAndEndsAtQuit)
+{
+    ScriptRun run("# launch check\ntree\n\ntap 1 2\nquit\ntree\n", ScriptSource::File);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.executed, (std::vector { CommandKind::Tree, CommandKind::Tap, CommandKind::Quit }));
+    EXPECT_EQ(run.out.str(), "{}\n");
+    EXPECT_EQ(run.err.str(), "");
+}
+
+TEST(ScriptRunnerTests, AScriptStopsAtTheFirstFailedLine)
+{
+    const struct {
+        const char* script;
+        const char* error;
+        std::vector<CommandKind> executed;
+    } cases[] = {
+        { "tree\ntap-text missing\ntree\n", "error: line 2: no visible view shows missing\n", { CommandKind::Tree, CommandKind::TapText } },
+        { "tree\n\nbogus\ntree\n", "error: line 3: unknown command: bogus\n", { CommandKind::Tree } },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.script);
+        ScriptRun run(test.script, ScriptSource::File);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err.str(), test.error);
+        EXPECT_EQ(run.executed, test.executed);
+    }
+}
+
+TEST(ScriptRunnerTests, InteractiveInputGoesOnAfterAFailureButStillExitsOne)
+{
+    ScriptRun run("tap-text missing\ntap 1\ntree", ScriptSource::Interactive);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.str(), "error: no visible view shows missing\nerror: usage: tap X Y\n");
+    EXPECT_EQ(run.executed, (std::vector { CommandKind::TapText, CommandKind::Tree }));
+    EXPECT_EQ(run.out.str(), "{}\n");
+}
