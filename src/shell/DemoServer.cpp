@@ -48,6 +48,8 @@ bool DemoServer::start()
         response.status = reply.status;
         response.set_content(reply.body, reply.contentType);
     };
+    // An idle kept-alive connection would hold stop() for the whole keep-alive time-out: one request each.
+    listener->server.set_keep_alive_max_count(1);
     listener->server.Get(".*", handler);
     listener->server.Post(".*", handler);
     m_listener = std::move(listener);
