@@ -1,12 +1,22 @@
 #include "shell/PictureSet.h"
+#include "shell/Shell.h"
 #include "shell/ShellOptions.h"
 
+#if __has_include("app/PortalApplication.h")
+#include "app/PortalApplication.h"
+#define PORTAL_HAS_APPLICATION 1
+#endif
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
+    const auto started = std::chrono::steady_clock::now();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const auto parsed = shell::ShellOptions::parse(arguments);
     if (!parsed.options) {
@@ -20,6 +30,19 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "error: cannot write %s\n", path.c_str());
         return failed.empty() ? 0 : 1;
     }
-    std::fprintf(stderr, "error: the application is not built yet\n");
-    return 1;
+
+    const auto launch = [] {
+#ifdef PORTAL_HAS_APPLICATION
+        app::launchApplication();
+#else
+        std::fprintf(stderr, "error: the application is not built yet\n");
+        std::_Exit(1);
+#endif
+    };
+    const int status = shell::Shell(options, launch, started).run();
+    // Detached background work of the application may still run: leave without tearing down what it uses.
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }

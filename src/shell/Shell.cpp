@@ -1,0 +1,240 @@
+#include "shell/Shell.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/JsonWriter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/DeviceDriver.h"
+#include "platform/ui/Window.h"
+#include "shell/BundleWriter.h"
+#include "shell/DemoContent.h"
+#include "shell/DemoServer.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+namespace shell {
+
+namespace {
+
+ui::ScreenMode screenMode(ScreenOption option)
+{
+    switch (option) {
+    case ScreenOption::Tall:
+        return ui::ScreenMode::Size640x1136;
+    case ScreenOption::Short:
+        return ui::ScreenMode::Size640x960;
+    case ScreenOption::None:
+        break;
+    }
+    return ui::ScreenMode::None;
+}
+
+CommandOutcome fromDrive(const ui::DriveResult& result)
+{
+    return result ? CommandOutcome {} : CommandOutcome::failure(result.error);
+}
+
+bool frameInstalled()
+{
+    const auto window = ui::Application::sharedApplication().keyWindow();
+    return window && window->rootViewController();
+}
+
+// Standard input read on a thread of its own, so that on the real clock the main run loop keeps running
+// (timers, posted work) while nobody types. It is no counted background thread: settle never waits for it.
+class InputLines {
+public:
+    explicit InputLines(foundation::ClockMode clock)
+        : m_clock(clock)
+    {
+        std::thread([this] {
+            std::string line;
+            while (std::getline(std::cin, line)) {
+                std::lock_guard lock(m_mutex);
+                m_lines.push_back(line);
+                m_changed.notify_all();
+                foundation::RunLoop::main().wakeUp();
+            }
+            std::lock_guard lock(m_mutex);
+            m_ended = true;
+            m_changed.notify_all();
+            foundation::RunLoop::main().wakeUp();
+        }).detach();
+    }
+
+    std::optional<std::string> next()
+    {
+        const auto ready = [this] { return !m_lines.empty() || m_ended; };
+        if (m_clock == foundation::ClockMode::Real) {
+            while (!foundation::RunLoop::main().runUntil([&] { std::lock_guard lock(m_mutex); return ready(); }, 3600)) { }
+        }
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, ready);
+        if (m_lines.empty())
+            return std::nullopt;
+        std::string line = std::move(m_lines.front());
+        m_lines.pop_front();
+        return line;
+    }
+
+private:
+    foundation::ClockMode m_clock;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::string> m_lines;
+    bool m_ended = false;
+};
+
+}
+
+Shell::Shell(ShellOptions options, Launcher launch, std::chrono::steady_clock::time_point started, std::ostream& out, std::ostream& err)
+    : m_options(std::move(options))
+    , m_launch(std::move(launch))
+    , m_started(started)
+    , m_out(out)
+    , m_err(err)
+{
+}
+
+void Shell::fail(const std::string& message)
+{
+    m_err << "error: " << message << std::endl;
+}
+
+CommandOutcome Shell::execute(const Command& command)
+{
+    using ui::DeviceDriver;
+    switch (command.kind) {
+    case CommandKind::Tree:
+        return CommandOutcome::answer(DeviceDriver::tree(command.includeHidden ? ui::HiddenViews::Include : ui::HiddenViews::Omit));
+    case CommandKind::Screen:
+        return CommandOutcome::answer(DeviceDriver::screen());
+    case CommandKind::Tap:
+        return fromDrive(DeviceDriver::tap(command.point));
+    case CommandKind::TapText:
+        return fromDrive(DeviceDriver::tapText(command.text));
+    case CommandKind::TapTag:
+        return fromDrive(DeviceDriver::tapTag(command.tag));
+    case CommandKind::Type:
+        return fromDrive(DeviceDriver::type(command.text));
+    case CommandKind::Drag:
+        return fromDrive(DeviceDriver::drag(command.point, command.endPoint, command.seconds.value_or(0.3)));
+    case CommandKind::LongPress:
+        return fromDrive(DeviceDriver::longPress(command.point, command.seconds.value_or(0)));
+    case CommandKind::Wait:
+        DeviceDriver::wait(command.seconds.value_or(0));
+        return {};
+    case CommandKind::Settle:
+        return DeviceDriver::settle() ? CommandOutcome {} : CommandOutcome::failure("background work did not finish");
+    case CommandKind::WaitFor:
+        return fromDrive(DeviceDriver::waitFor(command.text, command.seconds.value_or(7)));
+    case CommandKind::Alerts:
+        return CommandOutcome::answer(DeviceDriver::alertsJson());
+    case CommandKind::AlertTap:
+        return fromDrive(DeviceDriver::alertTap(command.text));
+    case CommandKind::Opened:
+        return CommandOutcome::answer(DeviceDriver::openedJson());
+    case CommandKind::Defaults:
+        return CommandOutcome::answer(foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation()));
+    case CommandKind::Quit:
+        return { {}, std::nullopt, true };
+    }
+    return CommandOutcome::failure("unknown command");
+}
+
+int Shell::run()
+{
+    if (m_options.mode != ShellMode::Demo)
+        return runApplication();
+
+    const auto tree = SourceTree::find();
+    if (!tree) {
+        fail("cannot find the resources/ and demo/ folders (set PORTAL_SOURCE_DIR)");
+        return 2;
+    }
+    DemoServer server(*tree / "demo");
+    if (!server.start()) {
+        fail("the demo server found no free port");
+        return 2;
+    }
+    std::string folder = (std::filesystem::temp_directory_path() / "portal-demo-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) {
+        fail("cannot make a temporary folder");
+        return 2;
+    }
+    m_options.bundle = folder + "/bundle";
+    m_options.home = folder + "/home";
+    if (const auto failure = BundleWriter::write(*tree / "resources", m_options.bundle, DemoContent::placeholderHost, server.host())) {
+        fail(*failure);
+        std::filesystem::remove_all(folder);
+        return 2;
+    }
+    m_err << "demo server at " << server.baseUrl() << std::endl;
+    const int status = runApplication();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+    return status;
+}
+
+int Shell::runApplication()
+{
+    foundation::RunLoop::adoptCurrentThread();
+    foundation::RunLoop::main().setClockMode(m_options.clock);
+    if (!foundation::Sandbox::setHome(std::filesystem::absolute(m_options.home))) {
+        fail("cannot make the home folder " + m_options.home);
+        return 2;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_directory(m_options.bundle, error)) {
+        fail("no bundle folder at " + m_options.bundle);
+        return 2;
+    }
+    foundation::Bundle::setMainBundlePath(std::filesystem::absolute(m_options.bundle));
+    ui::Device& device = ui::Device::current();
+    device.setSystemVersion(m_options.iosVersion);
+    device.setScreenMode(screenMode(m_options.screen));
+
+    m_launch();
+    // A later launch may show the stored advert first; the frame follows within seconds.
+    if (!frameInstalled())
+        foundation::RunLoop::main().runUntil(frameInstalled, 10);
+    if (m_options.timing) {
+        const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - m_started;
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "launch: %.3f ms", elapsed.count());
+        m_err << figure << (frameInstalled() ? "" : " (no frame installed)") << std::endl;
+    }
+
+    const auto execute = [](const Command& command) {
+        foundation::RunLoop::main().runPending();
+        return Shell::execute(command);
+    };
+    if (m_options.script) {
+        std::ifstream file(*m_options.script);
+        if (!file) {
+            fail("cannot read the script " + *m_options.script);
+            return 2;
+        }
+        const auto nextLine = [&]() -> std::optional<std::string> {
+            std::string line;
+            if (!std::getline(file, line))
+                return std::nullopt;
+            return line;
+        };
+        return ScriptRunner::run(nextLine, execute, m_out, m_err, ScriptSource::File);
+    }
+    InputLines input(m_options.clock);
+    return ScriptRunner::run([&] { return input.next(); }, execute, m_out, m_err, ScriptSource::Interactive);
+}
+
+}
