@@ -1,5 +1,6 @@
 #include "data/RQJson.h"
 
+#include "app/AppDelegate.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/HttpClient.h"
@@ -23,6 +24,14 @@ Value fetchJson(const std::string& address)
     return foundation::JsonReader::parse(result.response().text()).value_or(Value());
 }
 
+}
+
+RQJson::RQJson()
+{
+    if (auto delegate = AppDelegate::shared()) {
+        m_conDic = delegate->XMLDict();
+        m_xmlArray = delegate->bartitle();
+    }
 }
 
 RQJson::RQJson(Value conDic, foundation::Array xmlArray)

@@ -9,6 +9,8 @@
 // thread, with no cache and no error reporting. A missing setting or reply field reads as "(null)".
 class RQJson {
 public:
+    // Over the application delegate's settings and navigation entries; any thread once the launch is over.
+    RQJson();
     RQJson(foundation::Value conDic, foundation::Array xmlArray);
 
     // The advert picture address: "iconurl" of the first row of the advert reply, or "(null)".

@@ -1,3 +1,4 @@
+#include "app/LaunchHelpers.h"
 #include "data/RQJson.h"
 #include "platform/foundation/Url.h"
 #include "support/ClosedPort.h"
@@ -188,4 +189,28 @@ TEST_F(RQJsonTest, MissingSettingsAndUnreachableServersGiveNull)
         EXPECT_TRUE(fetcher->pptJson().isAbsent());
         EXPECT_TRUE(fetcher->json("1", describe(fetcher->conDic()["serveripaddress"]) + "type=AppNewBlocks").isAbsent());
     }
+}
+
+TEST_F(RQJsonTest, ALaunchedApplicationLendsItsSettingsAndEntries)
+{
+    support::Simulator simulator({}, testing_app::launchFixture());
+    testing_app::writeBundleFile(simulator, "strings.xml",
+        "<resources><string name=\"serveripaddress\">" + m_server.url("/api/json.aspx?")
+            + "</string>\n<string name=\"appsid\">7</string>\n<string name=\"producescount\">20</string></resources>");
+    testing_app::writeBundleFile(simulator, "myxml.xml", testing_app::navigationFile(R"(
+        <item name="首页" type="firstpage" bid="1" pptid="11"/>
+        <item name="新闻" type="news" bid="2" pptid="22"/>
+        <item name="又一首页" type="firstpage" bid="3" pptid="33"/>
+        <item name="无轮播首页" type="firstpage" bid="4" pptid=""/>
+        <item name="产品" type="produces" bid="5" pptid="55"/>
+    )"));
+    testing_app::launchApp(simulator);
+    m_server.reply("/api/json.aspx", "new", Reply::json(R"({"Table":[{"id":1,"title":"轮播"}]})"));
+
+    RQJson fetcher;
+    EXPECT_EQ(fetcher.pptJson(), Value(foundation::Array { Dictionary { { "id", 1 }, { "title", "轮播" } } }));
+    // The last "firstpage" entry names the block, even with an empty "pptid".
+    EXPECT_EQ(lastQuery(), "/api/json.aspx?type=new&page=1&pagesize=20&apps_id=7&blocks_id=");
+    fetcher.json("3", m_server.url("/api/json.aspx?type=AppProductsBlocks&apps_id=7&blocks_id=5"));
+    EXPECT_EQ(lastQuery(), "/api/json.aspx?type=AppProductsBlocks&apps_id=7&blocks_id=5&page=3&pagesize=20");
 }
