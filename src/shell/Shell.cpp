@@ -188,6 +188,15 @@ int Shell::run()
 
 int Shell::runApplication()
 {
+    // A wrong script name is reported before anything starts.
+    std::ifstream file;
+    if (m_options.script) {
+        file.open(*m_options.script);
+        if (!file) {
+            fail("cannot read the script " + *m_options.script);
+            return 2;
+        }
+    }
     foundation::RunLoop::adoptCurrentThread();
     foundation::RunLoop::main().setClockMode(m_options.clock);
     if (!foundation::Sandbox::setHome(std::filesystem::absolute(m_options.home))) {
@@ -220,11 +229,6 @@ int Shell::runApplication()
         return Shell::execute(command);
     };
     if (m_options.script) {
-        std::ifstream file(*m_options.script);
-        if (!file) {
-            fail("cannot read the script " + *m_options.script);
-            return 2;
-        }
         const auto nextLine = [&]() -> std::optional<std::string> {
             std::string line;
             if (!std::getline(file, line))
