@@ -1,11 +1,8 @@
+#include "app/PortalApplication.h"
 #include "shell/PictureSet.h"
 #include "shell/Shell.h"
 #include "shell/ShellOptions.h"
 
-#if __has_include("app/PortalApplication.h")
-#include "app/PortalApplication.h"
-#define PORTAL_HAS_APPLICATION 1
-#endif
 
 #include <chrono>
 #include <cstdio>
@@ -31,15 +28,7 @@ int main(int argc, char** argv)
         return failed.empty() ? 0 : 1;
     }
 
-    const auto launch = [] {
-#ifdef PORTAL_HAS_APPLICATION
-        app::launchApplication();
-#else
-        std::fprintf(stderr, "error: the application is not built yet\n");
-        std::_Exit(1);
-#endif
-    };
-    const int status = shell::Shell(options, launch, started).run();
+    const int status = shell::Shell(options, [] { app::launchApplication(); }, started).run();
     // Detached background work of the application may still run: leave without tearing down what it uses.
     std::cout.flush();
     std::cerr.flush();

@@ -30,3 +30,31 @@ TEST(PortalProgramTests, WrongCommandLinesAndMissingFoldersEndWithAReason)
         EXPECT_EQ(run.out, "");
     }
 }
+
+TEST(PortalProgramTests, ARunAnswersItsScriptAndExitsOneAtTheFirstFailure)
+{
+    TemporaryFolder folder("program-run");
+    const auto run = runPortal(folder,
+        "run --bundle " + (sourceDirectory() / "resources").string() + " --home " + (folder.path() / "home").string()
+            + " --ios 6.1 --screen 640x960 --timing --script SCRIPT",
+        "# the frame is there at once on a first launch\ntree\ntap-text 不存在\ntree\n");
+    EXPECT_EQ(run.status, 1);
+    // One tree only: the run ended at line 3. The short screen and iOS 6 put the tab bar at 480 - 45 - 20.
+    ASSERT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
+    EXPECT_TRUE(run.out.starts_with("{\"class\":\"Window\",\"frame\":[0,0,320,480]")) << run.out;
+    EXPECT_NE(run.out.find("\"class\":\"VarexTabBar\",\"frame\":[0,415,320,45]"), std::string::npos) << run.out;
+    EXPECT_TRUE(run.err.starts_with("launch: ")) << run.err;
+    EXPECT_NE(run.err.find("\nerror: line 3: "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("不存在"), std::string::npos) << run.err;
+}
+
+// The demo as a user starts it: the five tabs of the demo bundle are on screen.
+TEST(PortalProgramTests, TheDemoShowsTheFiveTabs)
+{
+    TemporaryFolder folder("program-demo");
+    const auto run = runPortal(folder, "demo --script SCRIPT", "wait-for 交流中心\nsettle\ntree\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* title : { "首页", "新闻动态", "产品中心", "用户中心", "交流中心" })
+        EXPECT_NE(run.out.find("\"title\":\"" + std::string(title) + "\""), std::string::npos) << title << "\n" << run.out;
+    EXPECT_TRUE(run.err.starts_with("demo server at http://127.0.0.1:")) << run.err;
+}
