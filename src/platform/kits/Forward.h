@@ -5,6 +5,12 @@ namespace kits {
 class ImagePicker;
 class ImagePickerDelegate;
 class Keychain;
+class LoadMoreFooter;
+class PullToRefreshHeader;
+class PullToRefreshHeaderDelegate;
+class PullToRefreshTable;
+class PullToRefreshTableDelegate;
+class RefreshDateFormatter;
 struct PickedMedia;
 enum class ImagePickerSourceType;
 class ShareKit;
@@ -12,6 +18,8 @@ class WeChatResponseReceiver;
 struct ShareServiceConnection;
 struct ShareOpenUrlRecord;
 enum class ShareService;
+enum class PullState;
+enum class LastUpdateStyle;
 class SideMenuContainer;
 
 }

@@ -1,0 +1,21 @@
+#include "platform/kits/FrontMostView.h"
+
+#include "platform/ui/TableView.h"
+
+namespace kits {
+
+ui::TableView* frontMostTable(ui::View& root)
+{
+    return frontMostVisible<ui::TableView>(root);
+}
+
+bool scrollToRow(ui::TableView& table, int row)
+{
+    table.layoutIfNeeded();
+    if (table.numberOfSections() < 1 || row < 0 || row >= table.numberOfRowsInSection(0))
+        return false;
+    table.scrollToRowAtIndexPath(ui::IndexPath::forRow(row, 0), ui::TableViewScrollPosition::None, false);
+    return true;
+}
+
+}
