@@ -35,7 +35,7 @@ inline const char* hostB = "probe-b.test";
 inline Value blockRow(const std::string& block, int index, int flag = 0)
 {
     foundation::Dictionary row;
-    row.set("id", Value(std::stoi(block) * 1000 + index));
+    row.set("id", Value(std::stoll(block) * 1000 + index));
     row.set("title", Value(block + "-" + std::to_string(index)));
     row.set("block_name", Value("栏目" + block + "-" + std::to_string(index)));
     row.set("abstract", Value("摘要"));
