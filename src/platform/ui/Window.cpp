@@ -5,6 +5,8 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 
@@ -33,6 +35,80 @@ bool simultaneous(GestureRecognizer& a, GestureRecognizer& b)
     return (da && da->shouldRecognizeSimultaneouslyWithGestureRecognizer(a, b))
         || (db && db->shouldRecognizeSimultaneouslyWithGestureRecognizer(b, a));
 }
+
+// A scroll view keeps the drag decision for its subclasses; the deliverer asks it the same question.
+struct ScrollViewAccess : ScrollView {
+    static bool wouldBeginDragging(const ScrollView& scrollView, graphics::Point translation)
+    {
+        return (scrollView.*&ScrollViewAccess::shouldBeginDragging)(translation);
+    }
+};
+
+// Stands for a scroll view's own pan recogniser: once the finger moved far enough in a direction the scroll view
+// drags, it takes the touch from the recognisers around it and, when the content view would keep the touch to
+// itself, cancels the content's touch and hands the drag to the scroll view.
+class ContentDragRecognizer : public GestureRecognizer {
+public:
+    ContentDragRecognizer(std::shared_ptr<ScrollView> scrollView, View* hitView, graphics::Point start)
+        : m_scrollView(std::move(scrollView))
+        , m_hitView(hitView)
+        , m_start(start)
+    {
+    }
+
+protected:
+    void touchesMoved(const TouchSet& touches, const Event& event) override
+    {
+        const Touch& touch = *touches.front();
+        if (state() == GestureRecognizerState::Possible) {
+            graphics::Point translation = touch.locationInWindow - m_start;
+            if (!m_scrollView->isScrollEnabled() || std::hypot(translation.x, translation.y) < PanGestureRecognizer::minimumMovement
+                || !ScrollViewAccess::wouldBeginDragging(*m_scrollView, translation))
+                return;
+            // Touches on the scroll view itself, or passed up to it by its content, already reach it.
+            bool reaches = m_hitView == m_scrollView.get() || m_scrollView->isTracking();
+            if (!reaches && !(m_scrollView->canCancelContentTouches() && m_scrollView->touchesShouldCancelInContentView(m_hitView))) {
+                setState(GestureRecognizerState::Failed);
+                return;
+            }
+            setCancelsTouchesInView(!reaches);
+            setState(GestureRecognizerState::Began);
+            if (state() != GestureRecognizerState::Began || reaches)
+                return;
+            m_handedOver = true;
+            Touch handover = touch;
+            handover.previousLocationInWindow = m_start;
+            TouchSet handed { &handover };
+            m_scrollView->touchesMoved(handed, Event(EventType::Touches, event.timestamp(), handed));
+            return;
+        }
+        if (!isActive())
+            return;
+        if (m_handedOver)
+            m_scrollView->touchesMoved(touches, event);
+        setState(GestureRecognizerState::Changed);
+    }
+
+    void touchesEnded(const TouchSet& touches, const Event& event) override
+    {
+        if (m_handedOver)
+            m_scrollView->touchesEnded(touches, event);
+        setState(isActive() ? GestureRecognizerState::Ended : GestureRecognizerState::Failed);
+    }
+
+    void touchesCancelled(const TouchSet& touches, const Event& event) override
+    {
+        if (m_handedOver)
+            m_scrollView->touchesCancelled(touches, event);
+        GestureRecognizer::touchesCancelled(touches, event);
+    }
+
+private:
+    std::shared_ptr<ScrollView> m_scrollView;
+    View* m_hitView;
+    graphics::Point m_start;
+    bool m_handedOver = false;
+};
 
 }
 
@@ -94,7 +170,7 @@ public:
     {
         auto list = recognizers;
         for (auto& recognizer : list) {
-            if (recognizer->view())
+            if (recognizer->view() || dynamic_cast<ContentDragRecognizer*>(recognizer.get()))
                 recognizer->deliverTouches(phase, touches(), event());
         }
     }
@@ -213,6 +289,12 @@ void Window::beginSequence(graphics::Point point)
     bool repeat = m_lastTapTime >= 0 && now - m_lastTapTime <= doubleTapInterval && distance(point, m_lastTapPoint) <= 20;
     touch.tapCount = repeat ? m_lastTapCount + 1 : 1;
     for (View* view = hit; view; view = view->superview()) {
+        if (auto* scrollView = dynamic_cast<ScrollView*>(view)) {
+            auto drag = std::make_shared<ContentDragRecognizer>(
+                std::static_pointer_cast<ScrollView>(scrollView->shared_from_this()), hit, point);
+            drag->setArena(sequence.get());
+            sequence->recognizers.push_back(std::move(drag));
+        }
         for (const auto& recognizer : view->gestureRecognizers()) {
             if (!recognizer->isEnabled())
                 continue;

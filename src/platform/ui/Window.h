@@ -10,8 +10,10 @@ namespace ui {
 class ViewController;
 
 // The screen's root view. It holds the root controller's view, delivers touches (gesture recognisers of the hit
-// view and its ancestors first, then the view unless a recogniser claimed the touch) and is listed by the
-// Application. Windows start hidden; makeKeyAndVisible shows one. Main thread only.
+// view and its ancestors first, deepest first, then the view unless a recogniser claimed the touch) and is listed
+// by the Application. A scroll view among the ancestors takes part as its own pan recogniser would: a drag it can
+// scroll is taken from the recognisers around it and, when the content would keep it, from the content (which
+// gets touchesCancelled) too. Windows start hidden; makeKeyAndVisible shows one. Main thread only.
 class Window : public View {
 public:
     Window(CreateKey key, const graphics::Rect& frame);

@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -242,6 +243,86 @@ TEST_F(GestureRecognizerTests, DelegateDecidesWhatARecogniserSees)
     delegate->receive = false;
     sim.drag({ 50, 140 }, { 150, 140 }, 0.2);
     EXPECT_EQ(log, (Log { "down", "up inside" }));
+}
+
+}
+
+namespace {
+
+// Drags only along an axis it can scroll, as the platform's scroll views do.
+class VerticalScrollView : public ui::ScrollView {
+public:
+    using ScrollView::ScrollView;
+    static std::shared_ptr<VerticalScrollView> create(const graphics::Rect& frame) { return make<VerticalScrollView>(frame); }
+
+protected:
+    bool shouldBeginDragging(Point translation) const override
+    {
+        return std::abs(translation.y) >= std::abs(translation.x) && ScrollView::shouldBeginDragging(translation);
+    }
+};
+
+// A screen with a blocking pan on its view (as screens keep drags from a side menu) and a vertical scroll view
+// (0, 100, 320, 300) holding 1,000 points of content: a button at (20, 20) and a plain view at (0, 100).
+class ScrollTakeoverTests : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto controller = ui::ViewController::create();
+        sim.showController(controller);
+        screen = controller->view();
+        screenPan = ui::PanGestureRecognizer::create([this](GestureRecognizer& r) {
+            log.push_back(std::string("screen pan ") + stateName(r.state()));
+        });
+        screen->addGestureRecognizer(screenPan);
+        scroll = VerticalScrollView::create({ 0, 100, 320, 300 });
+        scroll->setContentSize({ 320, 1000 });
+        button = ui::Button::create({ 20, 20, 100, 40 });
+        for (auto [name, event] : { std::pair { "up inside", ControlEvent::TouchUpInside }, { "cancel", ControlEvent::TouchCancel } })
+            button->addTarget([this, name = std::string(name)](ui::Control&) { log.push_back(name); }, event);
+        scroll->addSubview(button);
+        scroll->addSubview(ui::View::create({ 0, 100, 320, 100 }));
+        controller->view()->addSubview(scroll);
+    }
+
+    support::Simulator sim;
+    ui::ViewPtr screen;
+    std::shared_ptr<ui::PanGestureRecognizer> screenPan;
+    std::shared_ptr<ui::ScrollView> scroll;
+    std::shared_ptr<ui::Button> button;
+    Log log;
+};
+
+TEST_F(ScrollTakeoverTests, ADragThatStartsOnAButtonScrollsTheContent)
+{
+    sim.drag({ 50, 140 }, { 50, 60 }, 0.3);
+    EXPECT_EQ(log, (Log { "cancel" })) << "the button lets go and the screen's pan never starts";
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 80 }));
+}
+
+TEST_F(ScrollTakeoverTests, ADragOnPlainContentScrollsByTheFingersDistance)
+{
+    sim.drag({ 160, 350 }, { 160, 250 }, 0.3);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 100 }));
+}
+
+TEST_F(ScrollTakeoverTests, ASidewaysDragGoesToThePanAround)
+{
+    sim.drag({ 160, 350 }, { 260, 350 }, 0.3);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "screen pan began");
+    EXPECT_EQ(log.back(), "screen pan ended");
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 0 }));
+}
+
+TEST_F(ScrollTakeoverTests, WithoutCancellingContentTouchesTheButtonKeepsItsDrag)
+{
+    screen->removeGestureRecognizer(screenPan.get());
+    scroll->setCanCancelContentTouches(false);
+    sim.drag({ 50, 140 }, { 50, 100 }, 0.3);
+    EXPECT_EQ(log, (Log { "up inside" }));
+    EXPECT_EQ(scroll->contentOffset(), (Point { 0, 0 }));
 }
 
 }
