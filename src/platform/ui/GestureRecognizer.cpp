@@ -22,12 +22,8 @@ void GestureRecognizer::setEnabled(bool enabled)
     if (m_enabled == enabled)
         return;
     m_enabled = enabled;
-    if (enabled)
-        return;
-    if (isActive())
-        setState(GestureRecognizerState::Cancelled);
-    else if (m_state == GestureRecognizerState::Possible)
-        setState(GestureRecognizerState::Failed);
+    if (!enabled)
+        fail();
 }
 
 void GestureRecognizer::requireGestureRecognizerToFail(std::shared_ptr<GestureRecognizer> other)
@@ -103,13 +99,7 @@ void GestureRecognizer::touchesBegan(const TouchSet&, const Event&) { }
 void GestureRecognizer::touchesMoved(const TouchSet&, const Event&) { }
 void GestureRecognizer::touchesEnded(const TouchSet&, const Event&) { }
 
-void GestureRecognizer::touchesCancelled(const TouchSet&, const Event&)
-{
-    if (isActive())
-        setState(GestureRecognizerState::Cancelled);
-    else if (m_state == GestureRecognizerState::Possible)
-        setState(GestureRecognizerState::Failed);
-}
+void GestureRecognizer::touchesCancelled(const TouchSet&, const Event&) { fail(); }
 
 void GestureRecognizer::setState(GestureRecognizerState state)
 {
