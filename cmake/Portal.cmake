@@ -1,6 +1,10 @@
 # Warnings for our own code only; GCC 12 raises spurious -Wrestrict inside libstdc++.
 add_library(portal_warnings INTERFACE)
 target_compile_options(portal_warnings INTERFACE -Wall -Wextra -Werror -Wno-restrict)
+# GCC 12 reports false maybe-uninitialized warnings in instrumented code (std::regex, std::variant).
+if(PORTAL_SANITIZE)
+  target_compile_options(portal_warnings INTERFACE -Wno-maybe-uninitialized)
+endif()
 
 # Collects the sources below the given folders; a library with none yet gets an empty unit.
 # Files named main.cpp are entry points and never part of a library.
