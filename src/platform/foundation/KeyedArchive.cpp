@@ -330,7 +330,9 @@ std::optional<Dictionary> KeyedArchive::decode(std::string_view bytes)
 bool KeyedArchive::write(const Dictionary& roots, const std::filesystem::path& path)
 {
     auto bytes = encode(roots);
-    return bytes && Sandbox::writeFileAtomically(path, *bytes);
+    // Archives are replaced whole but not flushed, as the platform's archiver does; flushing would cost more than
+    // the archive itself.
+    return bytes && Sandbox::writeFileAtomically(path, *bytes, FilePermissions::Standard, FileDurability::NoFlush);
 }
 
 std::optional<Dictionary> KeyedArchive::read(const std::filesystem::path& path)

@@ -107,8 +107,10 @@ std::filesystem::path Sandbox::preferences()
     return home() / "Library" / "Preferences";
 }
 
-bool Sandbox::writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, FilePermissions permissions)
+bool Sandbox::writeFileAtomically(const std::filesystem::path& path, std::string_view bytes, FilePermissions permissions,
+    FileDurability durability)
 {
+    bool flush = durability == FileDurability::Flush;
     if (!path.has_filename())
         return false;
     auto directory = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
@@ -118,7 +120,7 @@ bool Sandbox::writeFileAtomically(const std::filesystem::path& path, std::string
         return false;
     bool ok = ::fchmod(fd, permissions == FilePermissions::OwnerOnly ? 0600 : 0644) == 0
         && writeAll(fd, bytes.data(), bytes.size())
-        && ::fsync(fd) == 0;
+        && (!flush || ::fsync(fd) == 0);
     ok = ::close(fd) == 0 && ok;
     if (ok)
         ok = ::rename(pattern.c_str(), path.c_str()) == 0;
@@ -126,13 +128,16 @@ bool Sandbox::writeFileAtomically(const std::filesystem::path& path, std::string
         ::unlink(pattern.c_str());
         return false;
     }
-    syncDirectory(directory);
+    if (flush)
+        syncDirectory(directory);
     return true;
 }
 
-bool Sandbox::writeFileAtomically(const std::filesystem::path& path, const Data& bytes, FilePermissions permissions)
+bool Sandbox::writeFileAtomically(const std::filesystem::path& path, const Data& bytes, FilePermissions permissions,
+    FileDurability durability)
 {
-    return writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), permissions);
+    return writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        permissions, durability);
 }
 
 std::optional<Data> Sandbox::readFile(const std::filesystem::path& path)

@@ -9,6 +9,9 @@
 namespace foundation {
 
 enum class FilePermissions { Standard, OwnerOnly };
+// Flush: the new contents survive a power loss once the write returns. NoFlush: only the all-or-nothing
+// replacement is promised, as for caches that can be fetched again (a flush costs milliseconds).
+enum class FileDurability { Flush, NoFlush };
 
 // The application's home directory and its standard folders, as std::filesystem::path.
 // The home is process-wide; every member is safe from any thread.
@@ -26,11 +29,12 @@ public:
     static std::filesystem::path preferences();
 
     // Replaces the file at `path` as a whole or not at all: writes a temporary file in the same folder, flushes it
-    // to disk and renames it over `path`. The folder must exist. False on any failure, leaving `path` untouched.
+    // to disk unless told not to, and renames it over `path`. The folder must exist. False on any failure, leaving
+    // `path` untouched.
     static bool writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
-        FilePermissions permissions = FilePermissions::Standard);
+        FilePermissions permissions = FilePermissions::Standard, FileDurability durability = FileDurability::Flush);
     static bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
-        FilePermissions permissions = FilePermissions::Standard);
+        FilePermissions permissions = FilePermissions::Standard, FileDurability durability = FileDurability::Flush);
     // The whole file, or nothing when it cannot be read.
     static std::optional<Data> readFile(const std::filesystem::path& path);
     static std::optional<std::string> readTextFile(const std::filesystem::path& path);

@@ -55,7 +55,8 @@ bool ImageDiskCache::write(const std::string& address, std::string_view bytes) c
     std::filesystem::create_directories(path.parent_path(), error);
     if (error)
         return false;
-    return foundation::Sandbox::writeFileAtomically(path, bytes);
+    return foundation::Sandbox::writeFileAtomically(path, bytes, foundation::FilePermissions::Standard,
+        foundation::FileDurability::NoFlush);
 }
 
 void ImageDiskCache::clear() const
