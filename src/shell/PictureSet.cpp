@@ -159,9 +159,9 @@ void smile(Canvas& canvas, int index)
     }
 }
 
-std::vector<PictureSpec> makeAll()
+std::vector<PictureRecipe> makeAll()
 {
-    std::vector<PictureSpec> pictures;
+    std::vector<PictureRecipe> pictures;
     const auto add = [&](std::string path, int width, int height, std::function<void(Canvas&)> draw) {
         pictures.push_back({ std::move(path), width, height, std::move(draw) });
     };
@@ -386,24 +386,24 @@ std::vector<PictureSpec> makeAll()
 
 }
 
-const std::vector<PictureSpec>& PictureSet::all()
+const std::vector<PictureRecipe>& PictureSet::all()
 {
-    static const std::vector<PictureSpec> pictures = makeAll();
+    static const std::vector<PictureRecipe> pictures = makeAll();
     return pictures;
 }
 
-graphics::Image PictureSet::render(const PictureSpec& spec)
+graphics::Image PictureSet::render(const PictureRecipe& recipe)
 {
-    Canvas canvas(spec.pixelWidth, spec.pixelHeight);
-    spec.draw(canvas);
-    const bool doubled = spec.path.find("@2x.") != std::string::npos;
+    Canvas canvas(recipe.pixelWidth, recipe.pixelHeight);
+    recipe.draw(canvas);
+    const bool doubled = recipe.path.find("@2x.") != std::string::npos;
     return canvas.image(doubled ? 2 : 1);
 }
 
-std::optional<std::vector<std::uint8_t>> PictureSet::encode(const PictureSpec& spec)
+std::optional<std::vector<std::uint8_t>> PictureSet::encode(const PictureRecipe& recipe)
 {
-    const graphics::Image image = render(spec);
-    if (spec.path.ends_with(".jpg"))
+    const graphics::Image image = render(recipe);
+    if (recipe.path.ends_with(".jpg"))
         return image.encodeJpeg(0.82);
     return image.encodePng();
 }
@@ -411,16 +411,16 @@ std::optional<std::vector<std::uint8_t>> PictureSet::encode(const PictureSpec& s
 std::vector<std::string> PictureSet::writeAll(const std::filesystem::path& sourceRoot)
 {
     std::vector<std::string> failed;
-    for (const auto& spec : all()) {
-        const auto bytes = encode(spec);
-        const std::filesystem::path file = sourceRoot / spec.path;
+    for (const auto& recipe : all()) {
+        const auto bytes = encode(recipe);
+        const std::filesystem::path file = sourceRoot / recipe.path;
         std::error_code error;
         std::filesystem::create_directories(file.parent_path(), error);
         std::ofstream stream(file, std::ios::binary | std::ios::trunc);
         if (bytes && stream)
             stream.write(reinterpret_cast<const char*>(bytes->data()), static_cast<std::streamsize>(bytes->size()));
         if (!bytes || !stream)
-            failed.push_back(spec.path);
+            failed.push_back(recipe.path);
     }
     return failed;
 }
