@@ -27,6 +27,13 @@ class TableViewCell;
 class TableViewDataSource;
 class TableViewDelegate;
 struct IndexPath;
+class TextField;
+class TextFieldDelegate;
+class TextView;
+class TextViewDelegate;
+class KeyInput;
+class PageControl;
+class ActivityIndicatorView;
 
 enum class ContentMode;
 enum class TextAlignment;
