@@ -4,6 +4,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/kits/ShareKit.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/ApplicationDelegate.h"
 
 #include <memory>
@@ -26,8 +27,9 @@ class VarexTabBarController;
 
 // The application context: reads the bundle's settings, navigation entries and sharing keys at launch, makes one
 // entry screen per navigation entry, and installs the navigation frame in the window. Every screen reads these
-// members through shared(); only `backType` and the push members change after the launch. Main thread.
-class AppDelegate : public ui::ApplicationDelegate, public kits::WeChatResponseReceiver,
+// members through shared(); only `backType` and the push members change after the launch. The version check, the
+// splash advert and the push glue are filled in by their own work (virtual, so that tests can stand in). Main thread.
+class AppDelegate : public ui::ApplicationDelegate, public ui::AlertViewDelegate, public kits::WeChatResponseReceiver,
                     public std::enable_shared_from_this<AppDelegate> {
 public:
     AppDelegate();
@@ -62,17 +64,17 @@ public:
     std::shared_ptr<ui::NavigationController> CreateUsercenterViewController(const foundation::Value& bid);
 
     // Launch version check: whether probe host A answers. Sends no request yet and leaves `jsonoObj` absent.
-    bool isConnectionAvailable();
+    virtual bool isConnectionAvailable();
     // Splash advert: the view to lay over the window, or nothing. Shows no advert yet: installs the frame at once.
-    std::shared_ptr<ui::View> fadeScreenn();
+    virtual std::shared_ptr<ui::View> fadeScreenn();
     // Fetches and stores the current advert picture (detached thread). Fetches nothing yet.
-    void downAdpicture();
+    virtual void downAdpicture();
     // Starts the push client unless one runs. No push client is started yet.
-    void startSdkWith(const std::string& appID, const std::string& appKey, const std::string& appSecret);
+    virtual void startSdkWith(const std::string& appID, const std::string& appKey, const std::string& appSecret);
     // Gives the push client its tags; false while no client runs.
-    bool setTags(const std::vector<std::string>& tags);
+    virtual bool setTags(const std::vector<std::string>& tags);
     // Opens the item a launch notification names. Opens nothing yet.
-    void OPENthepage(const foundation::Value& userInfo);
+    virtual void OPENthepage(const foundation::Value& userInfo);
 
     const std::shared_ptr<ui::Window>& window() const { return m_window; }
     void setWindow(std::shared_ptr<ui::Window> window) { m_window = std::move(window); }

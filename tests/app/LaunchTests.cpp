@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using foundation::Dictionary;
 using foundation::UserDefaults;
 using foundation::Value;
@@ -312,4 +314,86 @@ TEST(LaunchTests, PortalLaunchUsesTheMainBundle)
     EXPECT_EQ(graphics::Image::bundleDirectory(), simulator.bundle().string());
     EXPECT_EQ(app->bartitle().size(), 7u);
     EXPECT_EQ(simulator.window()->rootViewController(), app->sideMenuCon().get());
+}
+
+namespace {
+
+// Stands in for the version check, the splash advert and the push glue, recording what the launch asks of them.
+class RecordingAppDelegate : public AppDelegate {
+public:
+    explicit RecordingAppDelegate(bool versionAnswers)
+        : m_versionAnswers(versionAnswers)
+    {
+    }
+
+    bool isConnectionAvailable() override
+    {
+        calls.push_back(bartitle().empty() ? "version check" : "version check after the entries");
+        if (m_versionAnswers)
+            setJsonoObj(Dictionary { { "Table", foundation::Array {} } });
+        return true;
+    }
+    std::shared_ptr<ui::View> fadeScreenn() override
+    {
+        calls.push_back(varexTabBarCon() ? "advert after the frame" : "advert");
+        return AppDelegate::fadeScreenn();
+    }
+    void downAdpicture() override { ++downloads; }
+    void startSdkWith(const std::string& appID, const std::string& appKey, const std::string& appSecret) override
+    {
+        calls.push_back("push " + appID + " " + appKey + " " + appSecret);
+    }
+    bool setTags(const std::vector<std::string>& tags) override
+    {
+        std::string joined;
+        for (auto& tag : tags)
+            joined += "[" + tag + "]";
+        calls.push_back("tags " + joined);
+        return true;
+    }
+
+    std::vector<std::string> calls;
+    std::atomic<int> downloads = 0;
+
+private:
+    bool m_versionAnswers;
+};
+
+}
+
+TEST(LaunchTests, LaterLaunchesCheckTheVersionFirstAndStartPushOnlyOnAnAnswer)
+{
+    const Value notification = Dictionary { { "payload", "p" } };
+    const struct {
+        const char* what;
+        bool versionAnswers;
+        Value options;
+        std::vector<std::string> calls;
+        int registrations;
+        int localNotificationCancels;
+    } cases[] = {
+        { "answered", true, Value(), { "version check", "advert", "push pushid pushkey pushsecret", "tags [7]" }, 2, 1 },
+        { "unanswered", false, Value(), { "version check", "advert" }, 1, 0 },
+        { "unanswered, from a notification", false, Dictionary { { AppDelegate::remoteNotificationLaunchKey, notification } },
+            { "version check", "advert" }, 1, 0 },
+    };
+    for (const auto& c : cases) {
+        Simulator simulator({}, launchFixture());
+        auto first = std::make_shared<RecordingAppDelegate>(c.versionAnswers);
+        ASSERT_TRUE(simulator.launch(first));
+        EXPECT_TRUE(first->calls.empty()) << c.what << ": the first launch checks nothing";
+        EXPECT_EQ(first->downloads, 1) << c.what;
+
+        ui::Application::sharedApplication().reset();
+        foundation::UserDefaults::resetStandard();
+        auto later = std::make_shared<RecordingAppDelegate>(c.versionAnswers);
+        ASSERT_TRUE(simulator.launch(later, c.options));
+        EXPECT_EQ(later->calls, c.calls) << c.what;
+        EXPECT_EQ(later->downloads, 0) << c.what;
+        auto& application = ui::Application::sharedApplication();
+        EXPECT_EQ(application.remoteNotificationRegistrations(), c.registrations) << c.what;
+        EXPECT_EQ(application.localNotificationCancels(), c.localNotificationCancels) << c.what;
+        EXPECT_EQ(later->istiao().has_value(), !c.options.isAbsent()) << c.what;
+        EXPECT_EQ(simulator.window()->rootViewController(), later->sideMenuCon().get()) << c.what;
+    }
 }
