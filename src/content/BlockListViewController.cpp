@@ -5,6 +5,7 @@
 #include "content/GNNewListViewController.h"
 #include "content/GNPdcListViewController.h"
 #include "content/GNPdcViewController.h"
+#include "content/ListCacheWriter.h"
 #include "content/RQNewsViewController.h"
 #include "content/RQProductViewController.h"
 #include "data/RQJson.h"
@@ -243,6 +244,7 @@ std::optional<Array> BlockListViewController::readCache() const
     auto path = cachePath();
     if (path.empty())
         return std::nullopt;
+    ListCacheWriter::shared().waitUntilWritten(path);
     auto roots = foundation::KeyedArchive::read(path);
     if (!roots)
         return std::nullopt;
@@ -348,7 +350,9 @@ void BlockListViewController::loadData()
         m_page = 1;
         m_refreshing = false;
         auto json = fetcher();
-        std::string changed = news ? json->newsUpdatajosn(m_aUpdataTime, m_aID) : json->productUpdatajosn(m_aUpdataTime, m_aID);
+        // A list that has never had a row 0 asks from an empty start time rather than from "(null)".
+        Value since = m_aUpdataTime.isAbsent() ? Value("") : m_aUpdataTime;
+        std::string changed = news ? json->newsUpdatajosn(since, m_aID) : json->productUpdatajosn(since, m_aID);
         if (changed == "0") {
             m_Stitle = readCache().value_or(Array());
             m_aTableView->reloadData();
@@ -395,8 +399,7 @@ std::optional<BlockListViewController::Page1> BlockListViewController::fetchPage
     if (!sources.cachePath.empty()) {
         foundation::Dictionary roots;
         roots.set(sources.cacheKey, Value(*rows));
-        if (!foundation::KeyedArchive::write(roots, sources.cachePath))
-            foundation::Log::log("cannot write the list cache of block ", sources.aID);
+        ListCacheWriter::shared().write(sources.cachePath, std::move(roots));
     }
     return Page1 { *rows, reply["Table1"][0]["pagecount"] };
 }

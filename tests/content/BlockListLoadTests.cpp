@@ -359,3 +359,20 @@ TEST_F(BlockListLoadTests, SlowServerNeverHoldsTheMainThreadOnABackgroundLoad)
     EXPECT_EQ(list->Stitle().size(), 4u);
     EXPECT_EQ(shownRows(*list), 4);
 }
+
+TEST_F(BlockListLoadTests, ListWithoutAnyRowChecksFromAnEmptyStartTimeAndKeepsItsEmptyCache)
+{
+    for (const char* type : { "AppNewBlocks", "AppProductsBlocks" }) {
+        SCOPED_TRACE(type);
+        ListWorld w;
+        std::string block = type[3] == 'N' ? "101" : "201";
+        w.blocks.set(type, block, { {}, Value(0), Value("1") });
+        w.launch(newsAndProducts);
+        auto list = w.openTab(block == "101" ? 1 : 2);
+        w.runOpeningRefresh();
+        EXPECT_EQ(w.blocks.log(type), (std::vector<std::string> { "page " + block + " 1", "check " + block + " st=", "page " + block + " 1" }));
+        EXPECT_EQ(readCache((block == "101" ? "plan" : "product") + block + ".plist", block), Array()) << "the cache holds the empty list";
+        EXPECT_EQ(shownRows(*list), 0);
+        EXPECT_EQ(list->flag(), "") << "with no row 0 nothing is read from it";
+    }
+}
