@@ -113,6 +113,11 @@ std::shared_ptr<YRKUsercenterViewController> YRKUsercenterViewController::create
     return make<YRKUsercenterViewController>();
 }
 
+std::weak_ptr<YRKUsercenterViewController> YRKUsercenterViewController::weakSelf()
+{
+    return std::static_pointer_cast<YRKUsercenterViewController>(shared_from_this());
+}
+
 void YRKUsercenterViewController::viewDidLoad()
 {
     auto& root = *view();
@@ -142,7 +147,7 @@ void YRKUsercenterViewController::viewDidLoad()
 
 void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
 {
-    auto weak = std::weak_ptr<YRKUsercenterViewController>(std::static_pointer_cast<YRKUsercenterViewController>(shared_from_this()));
+    auto weak = weakSelf();
     auto header = ui::View::create({ 0, 0, 320, headerHeight });
     auto picture = ui::ImageView::create(header->bounds());
     picture->setImage(named("back.png"));
@@ -179,8 +184,7 @@ void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
 
 void YRKUsercenterViewController::buildLoginView(double headerHeight, double areaHeight, bool tall)
 {
-    auto self = std::static_pointer_cast<YRKUsercenterViewController>(shared_from_this());
-    auto weak = std::weak_ptr<YRKUsercenterViewController>(self);
+    auto weak = weakSelf();
     _LoginView = ui::View::create({ 0, headerHeight, 320, areaHeight });
     _LoginView->setBackgroundColor(grey(0.937));
 
@@ -243,7 +247,7 @@ void YRKUsercenterViewController::buildLoginView(double headerHeight, double are
 
 void YRKUsercenterViewController::buildUnloginView(double headerHeight, double areaHeight)
 {
-    auto weak = std::weak_ptr<YRKUsercenterViewController>(std::static_pointer_cast<YRKUsercenterViewController>(shared_from_this()));
+    auto weak = weakSelf();
     _UnloginView = ui::View::create({ 0, headerHeight, 320, areaHeight });
     _UnloginView->setBackgroundColor(Color::white());
 
@@ -541,7 +545,7 @@ void YRKUsercenterViewController::didSelectRowAtIndexPath(ui::TableView&, const 
 void YRKUsercenterViewController::uploadimg()
 {
     auto sheet = ui::ActionSheet::create("选择一张图片作为头像",
-        std::weak_ptr<ui::ActionSheetDelegate>(std::static_pointer_cast<YRKUsercenterViewController>(shared_from_this())),
+        std::weak_ptr<ui::ActionSheetDelegate>(weakSelf()),
         "取消", cameraChoice, { libraryChoice });
     sheet->setActionSheetStyle(ui::ActionSheetStyle::Automatic);
     sheet->showInView(view().get());
@@ -566,8 +570,7 @@ void YRKUsercenterViewController::openPicker(kits::ImagePickerSourceType sourceT
     auto picker = kits::ImagePicker::create();
     picker->setSourceType(sourceType);
     picker->setAllowsEditing(true);
-    picker->setDelegate(std::weak_ptr<kits::ImagePickerDelegate>(
-        std::static_pointer_cast<YRKUsercenterViewController>(shared_from_this())));
+    picker->setDelegate(std::weak_ptr<kits::ImagePickerDelegate>(weakSelf()));
     if (auto* navigation = navigationController())
         navigation->presentModalViewController(picker, true);
     else
@@ -600,7 +603,7 @@ void YRKUsercenterViewController::startUpload()
     auto config = settings();
     std::string address = foundation::describe(config["userserviceaddress"]) + "/Default.aspx?type=UserHeadIco&appid="
         + foundation::describe(config["appsid"]) + "&user_id=" + queryValue(defaults().objectForKey("userid"));
-    auto weak = std::weak_ptr<YRKUsercenterViewController>(std::static_pointer_cast<YRKUsercenterViewController>(shared_from_this()));
+    auto weak = weakSelf();
     auto png = _sibada ? _sibada->encodePng() : std::nullopt;
     if (!png) {
         foundation::RunLoop::main().post([weak] {
@@ -627,9 +630,8 @@ void YRKUsercenterViewController::uploadFinished()
     if (!isViewLoaded())
         return;
     m_selfimgview->setImage(_sibada, ControlState::Normal);
-    auto weak = weak_from_this();
-    foundation::RunLoop::main().performAfterDelay(this, 0, [weak] {
-        if (auto self = std::static_pointer_cast<YRKUsercenterViewController>(weak.lock()))
+    foundation::RunLoop::main().performAfterDelay(this, 0, [weak = weakSelf()] {
+        if (auto self = weak.lock())
             self->hideBusyBox();
     });
 }
