@@ -1,0 +1,705 @@
+#include "account/YRKUsercenterViewController.h"
+
+#include "account/YRKLoginRequest.h"
+#include "account/YRKStoredPassword.h"
+#include "account/registeredViewController.h"
+#include "app/AppDelegate.h"
+#include "content/YRKCollectViewController.h"
+#include "navigation/VarexTabBarControllerSupport.h"
+#include "platform/foundation/JsonReader.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextUtil.h"
+#include "platform/foundation/Url.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/ImageDownloader.h"
+#include "platform/net/MultipartBody.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TextField.h"
+
+#include <utility>
+
+using foundation::Value;
+using graphics::Color;
+using graphics::Font;
+using graphics::Image;
+using ui::ControlEvent;
+using ui::ControlState;
+
+namespace {
+
+const char* const cameraChoice = "立即拍照上传";
+const char* const libraryChoice = "从手机相册选取";
+
+foundation::UserDefaults& defaults()
+{
+    return foundation::UserDefaults::standard();
+}
+
+void store(const char* key, std::string text)
+{
+    defaults().setObject(Value(std::move(text)), key);
+}
+
+std::string storedText(const char* key)
+{
+    return defaults().stringForKey(key).value_or("");
+}
+
+Value settings()
+{
+    auto delegate = AppDelegate::shared();
+    return delegate ? delegate->XMLDict() : Value();
+}
+
+// The defaults hold only texts: a reply field that is absent or JSON null becomes the empty text.
+std::string replyText(const Value& value)
+{
+    return value.isNullOrAbsent() ? std::string() : foundation::describe(value);
+}
+
+// A value inside a query: escaped on its own so that its "&", "=", "#" or "%" cannot change the query.
+std::string queryValue(const Value& value)
+{
+    return value.isNullOrAbsent() ? foundation::describe(value) : foundation::percentEscapeFormValue(foundation::describe(value));
+}
+
+graphics::ImagePtr named(const char* name)
+{
+    return Image::named(name);
+}
+
+Color grey(double white)
+{
+    return Color::fromWhite(white);
+}
+
+std::shared_ptr<ui::Label> makeLabel(const graphics::Rect& frame, std::string text)
+{
+    auto label = ui::Label::create(frame);
+    label->setText(std::move(text));
+    label->setBackgroundColor(std::nullopt);
+    return label;
+}
+
+}
+
+YRKUsercenterViewController::YRKUsercenterViewController(CreateKey key)
+    : ViewController(key)
+{
+}
+
+YRKUsercenterViewController::~YRKUsercenterViewController()
+{
+    foundation::RunLoop::main().cancelPreviousPerformRequests(this);
+}
+
+std::shared_ptr<YRKUsercenterViewController> YRKUsercenterViewController::create()
+{
+    return make<YRKUsercenterViewController>();
+}
+
+std::weak_ptr<YRKUsercenterViewController> YRKUsercenterViewController::weakSelf()
+{
+    return std::static_pointer_cast<YRKUsercenterViewController>(shared_from_this());
+}
+
+void YRKUsercenterViewController::viewDidLoad()
+{
+    auto& root = *view();
+    root.addGestureRecognizer(ui::PanGestureRecognizer::create([](ui::GestureRecognizer&) {
+        foundation::Log::write("user centre: pan");
+    }));
+    foundation::NotificationCenter::defaultCenter().post("removeGes", Value("yes"));
+    if (auto* navigation = navigationController())
+        navigation->setNavigationBarHidden(true);
+    _flag = true;
+    root.setBackgroundColor(Color::white());
+
+    store("loginSuccess", "no");
+    store("IsAutologin", "yes");
+
+    auto& device = ui::Device::current();
+    bool isNew = device.majorSystemVersion() >= 7;
+    bool tall = device.screenMode() == ui::ScreenMode::Size640x1136;
+    double headerHeight = isNew ? 55 : 35;
+    double top = isNew ? 20 : 0;
+    double areaHeight = tall ? 513 : 425;
+
+    buildHeader(headerHeight, top);
+    buildLoginView(headerHeight, areaHeight, tall);
+    buildUnloginView(headerHeight, areaHeight);
+}
+
+void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
+{
+    auto weak = weakSelf();
+    auto header = ui::View::create({ 0, 0, 320, headerHeight });
+    auto picture = ui::ImageView::create(header->bounds());
+    picture->setImage(named("back.png"));
+    header->addSubview(picture);
+
+    auto title = makeLabel({ 110, top, 100, 35 }, "用户中心");
+    title->setFont(Font::named("Helvetica-Bold", 18));
+    title->setTextColor(Color::white());
+    title->setTextAlignment(ui::TextAlignment::Center);
+    header->addSubview(title);
+
+    auto back = ui::Button::create({ 13, top, 60, 35 });
+    back->setTitle("返回", ControlState::Normal);
+    back->titleLabel()->setFont(Font::named("Helvetica-Bold", 15));
+    back->setTitleColor(Color::white(), ControlState::Normal);
+    back->setContentEdgeInsets({ 0, 0, 0, 8 });
+    back->addTarget(weak, &YRKUsercenterViewController::Back, ControlEvent::TouchUpInside);
+    header->addSubview(back);
+
+    auto arrow = ui::ImageView::create({ 10, top > 0 ? 18 : -1.5, 10, 35 });
+    arrow->setImage(named("fh.png"));
+    header->addSubview(arrow);
+
+    m_loginoutBtn = ui::Button::create({ 270, top, 55, 35 });
+    m_loginoutBtn->setBackgroundImage(named("hong_zhu.png"), ControlState::Normal);
+    m_loginoutBtn->setTitle("注销", ControlState::Normal);
+    m_loginoutBtn->titleLabel()->setFont(Font::systemFont(14));
+    m_loginoutBtn->setHidden(true);
+    m_loginoutBtn->addTarget(weak, &YRKUsercenterViewController::Logout, ControlEvent::TouchUpInside);
+    header->addSubview(m_loginoutBtn);
+
+    view()->addSubview(header);
+}
+
+void YRKUsercenterViewController::buildLoginView(double headerHeight, double areaHeight, bool tall)
+{
+    auto weak = weakSelf();
+    _LoginView = ui::View::create({ 0, headerHeight, 320, areaHeight });
+    _LoginView->setBackgroundColor(grey(0.937));
+
+    auto panel = ui::View::create({ 0, 0, 320, 80 });
+    m_selfimgview = ui::Button::create({ 20, 15, 60, 60 });
+    m_selfimgview->setBackgroundImage(named("yhzxyi.png"), ControlState::Normal);
+    m_selfimgview->addTarget(weak, &YRKUsercenterViewController::uploadimg, ControlEvent::TouchUpInside);
+    panel->addSubview(m_selfimgview);
+
+    m_usernamelabel = makeLabel({ 90, 20, 200, 20 }, {});
+    panel->addSubview(m_usernamelabel);
+
+    _EdingSelfinfoButton = ui::Button::create({ 90, 30, 200, 50 });
+    auto pencil = ui::ImageView::create({ 0, 25, 15, 15 });
+    pencil->setImage(named("wcgryi.png"));
+    // Tagged: untagged pictures and labels inside a button count as the button's own in the screen dump.
+    pencil->setTag(1);
+    _EdingSelfinfoButton->addSubview(pencil);
+    auto editText = makeLabel({ 20, 25, 270, 15 }, "完善个人资料");
+    editText->setTextColor(Color::gray());
+    editText->setFont(Font::systemFont(12));
+    editText->setTag(2);
+    _EdingSelfinfoButton->addSubview(editText);
+    _EdingSelfinfoButton->addTarget(weak, &YRKUsercenterViewController::edingbuttonclick, ControlEvent::TouchUpInside);
+    panel->addSubview(_EdingSelfinfoButton);
+
+    _EdingSelfinfoView = ui::View::create({ 90, 30, 220, 50 });
+    _EdingSelfinfoView->setHidden(true);
+    auto box = ui::View::create({ 1, 23, 150, 20 });
+    box->setBackgroundColor(Color::white());
+    box->layer().setCornerRadius(1);
+    box->layer().setBorderWidth(1);
+    box->layer().setBorderColor(grey(0.824));
+    _Nelkfiled = ui::TextField::create({ 1, 2, 148, 15 });
+    _Nelkfiled->setFont(Font::systemFont(12));
+    _Nelkfiled->setPlaceholder("请输入昵称");
+    _Nelkfiled->setDelegate(weak);
+    box->addSubview(_Nelkfiled);
+    _EdingSelfinfoView->addSubview(box);
+    auto enter = ui::Button::create({ 160, 23, 40, 20 });
+    enter->setBackgroundImage(named("wcgrer.png"), ControlState::Normal);
+    enter->setTitle("确定", ControlState::Normal);
+    enter->titleLabel()->setFont(Font::systemFont(12));
+    enter->addTarget(weak, &YRKUsercenterViewController::enterbuttonclick, ControlEvent::TouchUpInside);
+    _EdingSelfinfoView->addSubview(enter);
+    panel->addSubview(_EdingSelfinfoView);
+    _LoginView->addSubview(panel);
+
+    m_datetable = ui::TableView::create({ 0, 80, 320, tall ? 423.0 : 335.0 }, ui::TableViewStyle::Grouped);
+    m_datetable->setScrollEnabled(false);
+    m_datetable->setBackgroundColor(Color::clear());
+    m_datetable->setBackgroundView(nullptr);
+    m_datetable->setSeparatorColor(Color::fromRGB(0.847, 0.839, 0.843));
+    m_datetable->setDataSource(weak);
+    m_datetable->setDelegate(weak);
+    _LoginView->addSubview(m_datetable);
+
+    view()->addSubview(_LoginView);
+}
+
+void YRKUsercenterViewController::buildUnloginView(double headerHeight, double areaHeight)
+{
+    auto weak = weakSelf();
+    _UnloginView = ui::View::create({ 0, headerHeight, 320, areaHeight });
+    _UnloginView->setBackgroundColor(Color::white());
+
+    auto box = ui::View::create({ 10, 20, 300, 120 });
+    box->layer().setCornerRadius(5);
+    box->layer().setBorderWidth(1);
+    box->layer().setBorderColor(grey(0.824));
+    for (double y : { 39.5, 79.5 }) {
+        auto line = ui::View::create({ 0, y, 300, 1 });
+        line->setBackgroundColor(grey(0.824));
+        box->addSubview(line);
+    }
+    box->addSubview(makeLabel({ 10, 10, 60, 20 }, "手机号:"));
+    _UserNamefiled = ui::TextField::create({ 75, 10, 220, 20 });
+    _UserNamefiled->setKeyboardType(ui::KeyboardType::NumberPad);
+    _UserNamefiled->setPlaceholder("用户名");
+    _UserNamefiled->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+    _UserNamefiled->setBorderStyle(ui::TextBorderStyle::None);
+    _UserNamefiled->setDelegate(weak);
+    box->addSubview(_UserNamefiled);
+
+    box->addSubview(makeLabel({ 10, 50, 60, 20 }, "密  码:"));
+    _UserPasswordfiled = ui::TextField::create({ 75, 50, 220, 20 });
+    _UserPasswordfiled->setSecureTextEntry(true);
+    _UserPasswordfiled->setFont(Font::systemFont(17));
+    _UserPasswordfiled->setPlaceholder("密   码");
+    _UserPasswordfiled->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+    _UserPasswordfiled->setBorderStyle(ui::TextBorderStyle::None);
+    _UserPasswordfiled->setDelegate(weak);
+    box->addSubview(_UserPasswordfiled);
+
+    _IsLoginbutton = ui::Button::create({ 10, 88, 22, 22 });
+    _IsLoginbutton->setBackgroundImage(named("ym_shayik.png"), ControlState::Normal);
+    _IsLoginbutton->addTarget(weak, &YRKUsercenterViewController::burttonclick, ControlEvent::TouchUpInside);
+    box->addSubview(_IsLoginbutton);
+    box->addSubview(makeLabel({ 40, 90, 80, 20 }, "自动登录"));
+
+    auto forget = ui::Button::create({ 195, 90, 100, 22 });
+    forget->setBackgroundColor(Color::white());
+    forget->setTitle("忘记密码？", ControlState::Normal);
+    forget->setTitleColor(Color::fromRGB(0.102, 0.627, 0.663), ControlState::Normal);
+    forget->addTarget(weak, &YRKUsercenterViewController::forgetpassword, ControlEvent::TouchUpInside);
+    box->addSubview(forget);
+    _UnloginView->addSubview(box);
+
+    auto loginButton = ui::Button::create({ 10, 160, 300, 40 });
+    loginButton->setBackgroundImage(named("dl_an.png"), ControlState::Normal);
+    loginButton->setTitle("登录", ControlState::Normal);
+    loginButton->setTitleColor(Color::white(), ControlState::Normal);
+    loginButton->addTarget(weak, &YRKUsercenterViewController::beforlogin, ControlEvent::TouchDown);
+    loginButton->addTarget(weak, &YRKUsercenterViewController::login, ControlEvent::TouchUpInside);
+    _UnloginView->addSubview(loginButton);
+
+    auto registerButton = ui::Button::create({ 10, 225, 300, 40 });
+    registerButton->setBackgroundImage(named("dl_ant.png"), ControlState::Normal);
+    registerButton->setTitle("注册", ControlState::Normal);
+    registerButton->setTitleColor(Color::black(), ControlState::Normal);
+    registerButton->addTarget(weak, &YRKUsercenterViewController::userregist, ControlEvent::TouchUpInside);
+    _UnloginView->addSubview(registerButton);
+
+    view()->addSubview(_UnloginView);
+}
+
+void YRKUsercenterViewController::viewWillAppear(bool)
+{
+    if (defaults().objectForKey("username").isAbsent()) {
+        store("username", "");
+        YRKStoredPassword::setPassword("");
+    }
+    std::string name = storedText("username");
+    std::string password = YRKStoredPassword::password();
+    if (storedText("IsAutologin") == "yes" && !name.empty() && !password.empty() && storedText("loginSuccess") != "yes") {
+        _UserNamefiled->setText(name);
+        _UserPasswordfiled->setText(password);
+        m_usernamelabel->setText(name);
+        login();
+    }
+    // Coming back from the picker the picked picture stays up; the stored avatar returns at the next showing.
+    if (!std::exchange(m_keepsPickedPicture, false))
+        showAvatarBytes();
+}
+
+void YRKUsercenterViewController::showAvatarBytes()
+{
+    graphics::ImagePtr picture;
+    if (auto bytes = defaults().dataForKey("imgdata")) {
+        if (auto decoded = Image::decode(*bytes))
+            picture = std::make_shared<const Image>(std::move(*decoded));
+    }
+    m_selfimgview->setImage(picture, ControlState::Normal);
+}
+
+void YRKUsercenterViewController::didReceiveMemoryWarning()
+{
+    // The platform keeps views from iOS 6 on; a screen out of sight gives its view up itself.
+    if (ui::Device::current().systemVersionNumber() < 6 || !isViewLoaded() || viewIfLoaded()->window())
+        return;
+    foundation::RunLoop::main().cancelPreviousPerformRequests(this);
+    setView(nullptr);
+    _UnloginView = _LoginView = _EdingSelfinfoView = m_XTVIEW = nullptr;
+    _UserNamefiled = _UserPasswordfiled = _Nelkfiled = nullptr;
+    _IsLoginbutton = m_loginoutBtn = m_selfimgview = _EdingSelfinfoButton = nullptr;
+    m_usernamelabel = nullptr;
+    m_datetable = nullptr;
+}
+
+void YRKUsercenterViewController::touchesBegan(const ui::TouchSet&, const ui::Event&)
+{
+    if (isViewLoaded())
+        view()->endEditing(true);
+}
+
+bool YRKUsercenterViewController::textFieldShouldReturn(ui::TextField& textField)
+{
+    textField.resignFirstResponder();
+    return true;
+}
+
+std::optional<std::string> YRKUsercenterViewController::requstdate(const std::string& phoneNum, const std::string& two)
+{
+    return YRKLoginRequest::send(settings(), phoneNum, two);
+}
+
+std::optional<Value> YRKUsercenterViewController::parserjson(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    return foundation::JsonReader::parse(*text);
+}
+
+void YRKUsercenterViewController::beforlogin()
+{
+    _UserNamefiled->resignFirstResponder();
+    _UserPasswordfiled->resignFirstResponder();
+}
+
+void YRKUsercenterViewController::login()
+{
+    auto protector = shared_from_this();
+    view()->endEditing(true);
+    std::string phone = _UserNamefiled->text();
+    std::string password = _UserPasswordfiled->text();
+    auto json = parserjson(requstdate(phone, password));
+    Value first = json ? (*json)["error"][0] : Value();
+
+    if (first["Text"].textOr("") != "登录成功") {
+        ui::AlertView::create("温馨提示", replyText(first["Text"]), {}, "确定")->show();
+        return;
+    }
+
+    m_loginoutBtn->setHidden(false);
+    if (defaults().boolForKey("IsAutologin")) {
+        store("username", phone);
+        YRKStoredPassword::setPassword(password);
+    } else {
+        store("username", "");
+        YRKStoredPassword::setPassword("");
+    }
+    store("userid", replyText(first["UserID"]));
+    store("userSentCost", replyText(first["SentCost"]));
+    store("ExpressName", replyText(first["ExpressName"]));
+    store("ExpressID", replyText(first["ExpressID"]));
+    store("sendtime", replyText(first["SentTime"]));
+    store("nickName", replyText(first["nickName"]));
+    _UnloginView->setHidden(true);
+    store("loginSuccess", "yes");
+    m_usernamelabel->setText(storedText("nickName"));
+
+    std::string avatar = foundation::replaceAll(replyText(first["userHeadImg"]), "''", "");
+    net::ImageDownloader::shared().setImage(*m_selfimgview, avatar, nullptr, ControlState::Normal);
+    auto download = net::HttpClient().get(avatar);
+    if (download && download.response().statusCode() / 100 == 2 && !download.response().body().empty()) {
+        auto& body = download.response().body();
+        defaults().setObject(Value(foundation::Data(body.begin(), body.end())), "imgdata");
+    } else {
+        defaults().removeObject("imgdata");
+    }
+}
+
+void YRKUsercenterViewController::Logout()
+{
+    _UnloginView->setHidden(false);
+    m_loginoutBtn->setHidden(true);
+    store("Defaultadress", "");
+    store("username", "");
+    store("IsAutologin", "no");
+    store("loginSuccess", "no");
+    YRKStoredPassword::setPassword("");
+    // The box shows the stored choice, so the next login does not store credentials behind a ticked look.
+    _flag = false;
+    _IsLoginbutton->setBackgroundImage(named("ym_shayil.png"), ControlState::Normal);
+}
+
+void YRKUsercenterViewController::burttonclick()
+{
+    if (_flag) {
+        _IsLoginbutton->setBackgroundImage(named("ym_shayil.png"), ControlState::Normal);
+        store("IsAutologin", "no");
+        _flag = false;
+    } else {
+        _IsLoginbutton->setBackgroundImage(named("ym_shayik.png"), ControlState::Normal);
+        _flag = true;
+        store("IsAutologin", "yes");
+    }
+}
+
+void YRKUsercenterViewController::forgetpassword()
+{
+    view()->endEditing(true);
+    hideTabBar(true);
+    auto screen = registeredViewController::create();
+    screen->setRequstType("forgetpassword");
+    screen->setIswhenbackHidden("yes");
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(screen, true);
+}
+
+void YRKUsercenterViewController::userregist()
+{
+    view()->endEditing(true);
+    auto screen = registeredViewController::create();
+    screen->setRequstType("register");
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(screen, true);
+}
+
+void YRKUsercenterViewController::Back()
+{
+    auto* navigation = navigationController();
+    if (!navigation || navigation->viewControllers().empty() || navigation->viewControllers().front().get() == this)
+        return;
+    navigation->popViewControllerAnimated(true);
+}
+
+void YRKUsercenterViewController::edingbuttonclick()
+{
+    _EdingSelfinfoButton->setHidden(true);
+    _EdingSelfinfoView->setHidden(false);
+}
+
+void YRKUsercenterViewController::enterbuttonclick()
+{
+    std::string nickname = _Nelkfiled->text();
+    if (nickname.empty()) {
+        ui::AlertView::create("提醒", "昵称不能为空", {}, "确定")->show();
+        return;
+    }
+    auto config = settings();
+    std::string address = foundation::percentEscapeUrl(foundation::describe(config["userserviceaddress"])
+        + "/Default.aspx?type=UserManageNickModify&appid=" + foundation::describe(config["appsid"])
+        + "&user_id=" + queryValue(defaults().objectForKey("userid")) + "&Nickname=" + queryValue(Value(nickname)));
+    auto result = net::HttpClient().get(address);
+    if (!result)
+        return;
+    auto json = foundation::JsonReader::parse(result.response().text());
+    if (!json || (*json)["error"][0]["Text"].textOr("") != "Success")
+        return;
+    _EdingSelfinfoView->setHidden(true);
+    _EdingSelfinfoButton->setHidden(false);
+    m_usernamelabel->setText(nickname);
+    view()->endEditing(true);
+}
+
+int YRKUsercenterViewController::numberOfRowsInSection(ui::TableView&, int)
+{
+    return 1;
+}
+
+std::shared_ptr<ui::TableViewCell> YRKUsercenterViewController::cellForRowAtIndexPath(ui::TableView& tableView,
+    const ui::IndexPath&)
+{
+    static const std::string identifier = "collect";
+    auto cell = tableView.dequeueReusableCellWithIdentifier(identifier);
+    if (!cell)
+        cell = ui::TableViewCell::create(ui::TableViewCellStyle::Default, identifier);
+    cell->setBackgroundColor(Color::white());
+    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
+    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
+    cell->textLabel()->setText("我的收藏");
+    cell->textLabel()->setFont(Font::systemFont(14));
+    return cell;
+}
+
+double YRKUsercenterViewController::heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    return 40;
+}
+
+void YRKUsercenterViewController::didSelectRowAtIndexPath(ui::TableView&, const ui::IndexPath&)
+{
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(YRKCollectViewController::create(), true);
+}
+
+void YRKUsercenterViewController::uploadimg()
+{
+    auto sheet = ui::ActionSheet::create("选择一张图片作为头像",
+        std::weak_ptr<ui::ActionSheetDelegate>(weakSelf()),
+        "取消", cameraChoice, { libraryChoice });
+    sheet->setActionSheetStyle(ui::ActionSheetStyle::Automatic);
+    sheet->showInView(view().get());
+}
+
+void YRKUsercenterViewController::clickedButtonAtIndex(ui::ActionSheet& actionSheet, int buttonIndex)
+{
+    auto title = actionSheet.buttonTitleAtIndex(buttonIndex);
+    if (title == cameraChoice)
+        openPicker(kits::ImagePickerSourceType::Camera);
+    else if (title == libraryChoice)
+        openPicker(kits::ImagePickerSourceType::PhotoLibrary);
+}
+
+void YRKUsercenterViewController::openPicker(kits::ImagePickerSourceType sourceType)
+{
+    if (!kits::ImagePicker::isSourceTypeAvailable(sourceType)) {
+        foundation::Log::write("user centre: this device has no such picture source");
+        return;
+    }
+    hideTabBar(true);
+    auto picker = kits::ImagePicker::create();
+    picker->setSourceType(sourceType);
+    picker->setAllowsEditing(true);
+    picker->setDelegate(std::weak_ptr<kits::ImagePickerDelegate>(weakSelf()));
+    if (auto* navigation = navigationController())
+        navigation->presentModalViewController(picker, true);
+    else
+        presentModalViewController(picker, true);
+}
+
+void YRKUsercenterViewController::imagePickerControllerDidCancel(kits::ImagePicker& picker)
+{
+    hideTabBar(false);
+    picker.dismissModalViewControllerAnimated(true);
+}
+
+void YRKUsercenterViewController::didFinishPickingMediaWithInfo(kits::ImagePicker& picker, const Value&,
+    const kits::PickedMedia& media)
+{
+    auto protector = shared_from_this();
+    _sibada = media.edited ? media.edited : media.original;
+    // A fill still pending from the login must not cover the new picture.
+    net::ImageDownloader::shared().cancelImageLoads(*m_selfimgview);
+    startUpload();
+    m_selfimgview->setImage(_sibada, ControlState::Normal);
+    m_keepsPickedPicture = true;
+    picker.dismissModalViewControllerAnimated(true);
+    hideTabBar(false);
+    showBusyBox();
+}
+
+void YRKUsercenterViewController::startUpload()
+{
+    auto config = settings();
+    std::string address = foundation::describe(config["userserviceaddress"]) + "/Default.aspx?type=UserHeadIco&appid="
+        + foundation::describe(config["appsid"]) + "&user_id=" + queryValue(defaults().objectForKey("userid"));
+    auto weak = weakSelf();
+    auto png = _sibada ? _sibada->encodePng() : std::nullopt;
+    if (!png) {
+        foundation::RunLoop::main().post([weak] {
+            if (auto self = weak.lock())
+                self->uploadFailed();
+        });
+        return;
+    }
+    net::MultipartBody body;
+    body.addFile("headimage", "tmp.png", "image/png", std::string(png->begin(), png->end()));
+    net::HttpClient().uploadMultipart(address, body, {}, net::HttpRequest::defaultTimeout,
+        [weak](net::HttpResponse) {
+            if (auto self = weak.lock())
+                self->uploadFinished();
+        },
+        [weak](net::HttpError) {
+            if (auto self = weak.lock())
+                self->uploadFailed();
+        });
+}
+
+void YRKUsercenterViewController::uploadFinished()
+{
+    if (!isViewLoaded())
+        return;
+    m_selfimgview->setImage(_sibada, ControlState::Normal);
+    foundation::RunLoop::main().performAfterDelay(this, 0, [weak = weakSelf()] {
+        if (auto self = weak.lock())
+            self->hideBusyBox();
+    });
+}
+
+void YRKUsercenterViewController::uploadFailed()
+{
+    if (!isViewLoaded())
+        return;
+    hideBusyBox();
+    showNotice("更改出错");
+}
+
+graphics::Point YRKUsercenterViewController::screenCentreInView() const
+{
+    auto centre = ui::Device::current().mainScreenBounds().center();
+    auto* root = viewIfLoaded();
+    return root && root->window() ? root->convertPointFromView(centre, nullptr) : centre;
+}
+
+void YRKUsercenterViewController::showBusyBox()
+{
+    if (!m_XTVIEW) {
+        m_XTVIEW = ui::View::create({ 0, 0, 80, 80 });
+        m_XTVIEW->layer().setCornerRadius(12);
+        m_XTVIEW->setBackgroundColor(Color::fromRGB(0.925, 0.905, 0.905));
+        auto spinner = ui::ActivityIndicatorView::create({ 15, 8, 50, 50 }, ui::ActivityIndicatorViewStyle::Gray);
+        spinner->startAnimating();
+        m_XTVIEW->addSubview(spinner);
+        auto text = makeLabel({ 20, 50, 80, 20 }, "加载中...");
+        text->setTextColor(Color::black());
+        text->setFont(Font::systemFont(12));
+        m_XTVIEW->addSubview(text);
+    }
+    m_XTVIEW->setCenter(screenCentreInView());
+    m_XTVIEW->setHidden(false);
+    view()->addSubview(m_XTVIEW);
+}
+
+void YRKUsercenterViewController::hideBusyBox()
+{
+    if (m_XTVIEW)
+        m_XTVIEW->setHidden(true);
+}
+
+void YRKUsercenterViewController::showNotice(const std::string& text)
+{
+    auto notice = makeLabel({ 0, 0, 120, 30 }, text);
+    notice->setCenter(screenCentreInView());
+    notice->setBackgroundColor(Color::black());
+    notice->layer().setCornerRadius(2);
+    notice->setTextColor(Color::white());
+    notice->setTextAlignment(ui::TextAlignment::Center);
+    notice->setAlpha(0);
+    view()->addSubview(notice);
+    std::weak_ptr<ui::Label> weak = notice;
+    ui::View::animate(1.0, [notice] { notice->setAlpha(1); }, [weak](bool) {
+        auto shown = weak.lock();
+        if (!shown)
+            return;
+        ui::View::animate(1.0, [shown] { shown->setAlpha(0); }, [weak](bool) {
+            if (auto faded = weak.lock())
+                faded->removeFromSuperview();
+        });
+    });
+}
+
+void YRKUsercenterViewController::hideTabBar(bool hide)
+{
+    if (auto container = varexTabBarController(*this))
+        container->hidesTabBar(hide, true);
+}
