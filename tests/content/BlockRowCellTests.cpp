@@ -27,7 +27,9 @@ Value row(std::string_view json)
 {
     auto value = foundation::JsonReader::parse(json);
     EXPECT_TRUE(value) << json;
-    return value.value_or(Value());
+    if (!value)
+        return {};
+    return std::move(*value);
 }
 
 class BlockRowCellTests : public ::testing::Test {
