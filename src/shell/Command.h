@@ -23,16 +23,23 @@ enum class CommandKind {
     AlertTap,
     Opened,
     Defaults,
+    PullDown,
+    PullUp,
+    ScrollTo,
+    PickImage,
+    PickCancel,
     Quit,
 };
 
 // One parsed line of a shell script. Only the fields of its kind are set.
 struct Command {
     CommandKind kind = CommandKind::Quit;
-    // tap-text, type, wait-for, alert-tap.
+    // tap-text, type, wait-for, alert-tap; pick-image: the picture file.
     std::string text;
     // tap-tag.
     int tag = 0;
+    // scroll-to.
+    int row = 0;
     // tap, long-press: `point`; drag: from `point` to `endPoint`.
     graphics::Point point;
     graphics::Point endPoint;

@@ -56,6 +56,11 @@ const std::map<std::string, Syntax, std::less<>>& syntaxes()
         { "alert-tap", { CommandKind::AlertTap, "alert-tap TEXT" } },
         { "opened", { CommandKind::Opened, "opened" } },
         { "defaults", { CommandKind::Defaults, "defaults" } },
+        { "pull-down", { CommandKind::PullDown, "pull-down" } },
+        { "pull-up", { CommandKind::PullUp, "pull-up" } },
+        { "scroll-to", { CommandKind::ScrollTo, "scroll-to ROW" } },
+        { "pick-image", { CommandKind::PickImage, "pick-image FILE" } },
+        { "pick-cancel", { CommandKind::PickCancel, "pick-cancel" } },
         { "quit", { CommandKind::Quit, "quit" } },
     };
     return table;
@@ -101,6 +106,15 @@ public:
         const auto value = integer(m_arguments[index]);
         if (!value)
             return fail("not a tag: " + m_arguments[index]);
+        out = *value;
+        return true;
+    }
+
+    bool row(std::size_t index, int& out)
+    {
+        const auto value = integer(m_arguments[index]);
+        if (!value || *value < 0)
+            return fail("not a row: " + m_arguments[index]);
         out = *value;
         return true;
     }
@@ -196,6 +210,9 @@ CommandParser::Result CommandParser::parse(std::string_view line)
     case CommandKind::Alerts:
     case CommandKind::Opened:
     case CommandKind::Defaults:
+    case CommandKind::PullDown:
+    case CommandKind::PullUp:
+    case CommandKind::PickCancel:
     case CommandKind::Quit:
         read.countIn(0, 0);
         break;
@@ -205,6 +222,7 @@ CommandParser::Result CommandParser::parse(std::string_view line)
     case CommandKind::TapText:
     case CommandKind::Type:
     case CommandKind::AlertTap:
+    case CommandKind::PickImage:
         if (read.countIn(1, 1))
             command.text = arguments[0];
         break;
@@ -219,6 +237,9 @@ CommandParser::Result CommandParser::parse(std::string_view line)
     case CommandKind::LongPress:
         read.countIn(3, 3) && read.coordinate(0, command.point.x) && read.coordinate(1, command.point.y)
             && read.seconds(2, command.seconds);
+        break;
+    case CommandKind::ScrollTo:
+        read.countIn(1, 1) && read.row(0, command.row);
         break;
     case CommandKind::Wait:
         read.countIn(1, 1) && read.seconds(0, command.seconds);

@@ -5,6 +5,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/kits/FrontMostView.h"
+#include "platform/kits/ImagePicker.h"
+#include "platform/kits/PullToRefreshTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/DeviceDriver.h"
@@ -44,9 +47,52 @@ CommandOutcome fromDrive(const ui::DriveResult& result)
     return result ? CommandOutcome {} : CommandOutcome::failure(result.error);
 }
 
+std::shared_ptr<ui::Window> keyWindow()
+{
+    return ui::Application::sharedApplication().keyWindow();
+}
+
+CommandOutcome pull(bool down)
+{
+    const auto window = keyWindow();
+    auto* table = window ? kits::PullToRefreshTable::frontMost(*window) : nullptr;
+    if (!table)
+        return CommandOutcome::failure("no pull-to-refresh table on screen");
+    if (down)
+        table->pullDown();
+    else
+        table->pullUp();
+    return {};
+}
+
+CommandOutcome scrollTo(int row)
+{
+    const auto window = keyWindow();
+    auto* table = window ? kits::frontMostTable(*window) : nullptr;
+    if (!table)
+        return CommandOutcome::failure("no table on screen");
+    if (!kits::scrollToRow(*table, row))
+        return CommandOutcome::failure("no row " + std::to_string(row) + " in the table");
+    return {};
+}
+
+CommandOutcome answerPicker(const std::optional<std::string>& imageFile)
+{
+    const auto picker = kits::ImagePicker::frontMost();
+    if (!picker)
+        return CommandOutcome::failure("no image picker on screen");
+    if (!imageFile) {
+        picker->cancel();
+        return {};
+    }
+    if (!picker->pick(*imageFile))
+        return CommandOutcome::failure("not a picture: " + *imageFile);
+    return {};
+}
+
 bool frameInstalled()
 {
-    const auto window = ui::Application::sharedApplication().keyWindow();
+    const auto window = keyWindow();
     return window && window->rootViewController();
 }
 
@@ -146,6 +192,16 @@ CommandOutcome Shell::execute(const Command& command)
         return CommandOutcome::answer(DeviceDriver::openedJson());
     case CommandKind::Defaults:
         return CommandOutcome::answer(foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation()));
+    case CommandKind::PullDown:
+        return pull(true);
+    case CommandKind::PullUp:
+        return pull(false);
+    case CommandKind::ScrollTo:
+        return scrollTo(command.row);
+    case CommandKind::PickImage:
+        return answerPicker(command.text);
+    case CommandKind::PickCancel:
+        return answerPicker(std::nullopt);
     case CommandKind::Quit:
         return { {}, std::nullopt, true };
     }

@@ -51,6 +51,11 @@ TEST(CommandParserTests, ReadsEveryCommandWithItsArguments)
         { "alert-tap 呼叫", make(CommandKind::AlertTap, [](Command& c) { c.text = "呼叫"; }) },
         { "opened", make(CommandKind::Opened) },
         { "defaults", make(CommandKind::Defaults) },
+        { "pull-down", make(CommandKind::PullDown) },
+        { "pull-up", make(CommandKind::PullUp) },
+        { "scroll-to 12", make(CommandKind::ScrollTo, [](Command& c) { c.row = 12; }) },
+        { "pick-image '/tmp/my face.png'", make(CommandKind::PickImage, [](Command& c) { c.text = "/tmp/my face.png"; }) },
+        { "pick-cancel", make(CommandKind::PickCancel) },
         { "  quit \t\r", make(CommandKind::Quit) },
     };
     for (const auto& test : cases) {
@@ -100,6 +105,12 @@ TEST(CommandParserTests, RejectsWrongLinesWithAReason)
         { "tree --hidden", "usage: tree [--all]" },
         { "settle now", "usage: settle" },
         { "quit 0", "usage: quit" },
+        { "pull-down 3", "usage: pull-down" },
+        { "scroll-to", "usage: scroll-to ROW" },
+        { "scroll-to -1", "not a row: -1" },
+        { "scroll-to 2.5", "not a row: 2.5" },
+        { "pick-image", "usage: pick-image FILE" },
+        { "pick-cancel now", "usage: pick-cancel" },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);

@@ -8,6 +8,7 @@
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
+#include "platform/kits/ShareKit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DeviceDriver.h"
 #include "platform/ui/Pasteboard.h"
@@ -49,6 +50,7 @@ void resetProcessState()
     ui::Application::sharedApplication().reset();
     ui::Pasteboard::reset();
     ui::Device::reset();
+    kits::ShareKit::shared().reset();
     ui::View::clearRecordedAnimations();
     ui::View::setAnimationsEnabled(true);
 }

@@ -1,0 +1,167 @@
+#include "platform/foundation/Sandbox.h"
+#include "platform/graphics/Image.h"
+#include "platform/kits/ImagePicker.h"
+#include "platform/kits/PullToRefreshTable.h"
+#include "platform/ui/ViewController.h"
+#include "shell/CommandParser.h"
+#include "shell/Shell.h"
+#include "support/Simulator.h"
+
+#include <gtest/gtest.h>
+
+using shell::CommandOutcome;
+using shell::Shell;
+
+namespace {
+
+CommandOutcome run(const std::string& line)
+{
+    const auto parsed = shell::CommandParser::parse(line);
+    EXPECT_TRUE(parsed.command) << line;
+    return parsed.command ? Shell::execute(*parsed.command) : CommandOutcome::failure("unparsed");
+}
+
+// A list screen as the application builds one: it forwards the scroll events to its pull-to-refresh table and
+// records what the pulls started.
+class PulledList : public ui::ViewController,
+                   public ui::TableViewDataSource,
+                   public ui::TableViewDelegate,
+                   public kits::PullToRefreshTableDelegate {
+public:
+    explicit PulledList(CreateKey key)
+        : ViewController(key)
+    {
+    }
+    static std::shared_ptr<PulledList> create() { return std::make_shared<PulledList>(CreateKey {}); }
+
+    void viewDidLoad() override
+    {
+        auto self = std::static_pointer_cast<PulledList>(shared_from_this());
+        table = kits::PullToRefreshTable::create(view()->bounds(), self);
+        table->setDataSource(self);
+        table->setDelegate(self);
+        view()->addSubview(table);
+    }
+
+    int numberOfRowsInSection(ui::TableView&, int) override { return 30; }
+    std::shared_ptr<ui::TableViewCell> cellForRowAtIndexPath(ui::TableView& tableView, const ui::IndexPath&) override
+    {
+        auto cell = tableView.dequeueReusableCellWithIdentifier("Cell");
+        return cell ? cell : ui::TableViewCell::create(ui::TableViewCellStyle::Default, "Cell");
+    }
+    double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 60; }
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override { table->scrollViewDidScroll(scrollView); }
+    void scrollViewDidEndDragging(ui::ScrollView& scrollView, bool) override { table->scrollViewDidEndDragging(scrollView); }
+    void pullDownStarted(kits::PullToRefreshTable& pulled) override
+    {
+        pulls.push_back("down");
+        pulled.finish();
+    }
+    void pullUpStarted(kits::PullToRefreshTable& pulled) override
+    {
+        pulls.push_back("up");
+        pulled.finish();
+    }
+
+    std::shared_ptr<kits::PullToRefreshTable> table;
+    std::vector<std::string> pulls;
+};
+
+class PickerAnswers : public kits::ImagePickerDelegate {
+public:
+    void didFinishPickingMediaWithInfo(kits::ImagePicker& picker, const foundation::Value& info, const kits::PickedMedia& media) override
+    {
+        picked = media.edited ? media.edited : media.original;
+        ImagePickerDelegate::didFinishPickingMediaWithInfo(picker, info, media);
+    }
+    void imagePickerControllerDidCancel(kits::ImagePicker& picker) override
+    {
+        ++cancels;
+        ImagePickerDelegate::imagePickerControllerDidCancel(picker);
+    }
+
+    graphics::ImagePtr picked;
+    int cancels = 0;
+};
+
+}
+
+TEST(DeviceEventCommandTests, NothingToAnswerIsAnError)
+{
+    support::Simulator simulator;
+    simulator.showController(ui::ViewController::create());
+    const struct {
+        const char* line;
+        const char* error;
+    } cases[] = {
+        { "pull-down", "no pull-to-refresh table on screen" },
+        { "pull-up", "no pull-to-refresh table on screen" },
+        { "scroll-to 0", "no table on screen" },
+        { "pick-image face.png", "no image picker on screen" },
+        { "pick-cancel", "no image picker on screen" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.line);
+        const auto outcome = run(test.line);
+        ASSERT_TRUE(outcome.error);
+        EXPECT_EQ(*outcome.error, test.error);
+    }
+}
+
+TEST(DeviceEventCommandTests, PullsAndScrollsReachTheFrontMostList)
+{
+    support::Simulator simulator;
+    auto list = PulledList::create();
+    simulator.showController(list);
+
+    EXPECT_FALSE(run("pull-down").error);
+    EXPECT_FALSE(run("scroll-to 29").error);
+    const auto& table = *list->table;
+    EXPECT_GE(table.contentOffset().y + table.bounds().height(), 30 * 60.0 - 0.5);
+    EXPECT_FALSE(run("pull-up").error);
+    EXPECT_EQ(list->pulls, (std::vector<std::string> { "down", "up" }));
+
+    const auto beyond = run("scroll-to 30");
+    ASSERT_TRUE(beyond.error);
+    EXPECT_EQ(*beyond.error, "no row 30 in the table");
+    EXPECT_FALSE(run("scroll-to 0").error);
+    EXPECT_LE(table.contentOffset().y, 0.5);
+}
+
+TEST(DeviceEventCommandTests, PickImageAndPickCancelAnswerThePresentedPicker)
+{
+    support::Simulator simulator;
+    auto root = ui::ViewController::create();
+    simulator.showController(root);
+    auto answers = std::make_shared<PickerAnswers>();
+    const auto present = [&] {
+        auto picker = kits::ImagePicker::create();
+        picker->setDelegate(answers);
+        root->presentViewController(picker, false);
+        simulator.settle();
+    };
+    const auto picture = foundation::Sandbox::documents() / "face.png";
+    const auto png = graphics::Image(3, 3, std::vector<std::uint8_t>(3 * 3 * 4, 0x80)).encodePng();
+    ASSERT_TRUE(png && foundation::Sandbox::writeFileAtomically(picture, *png));
+    const auto notPicture = foundation::Sandbox::documents() / "notes.txt";
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(notPicture, std::string("plain words")));
+
+    present();
+    const auto refused = run("pick-image " + notPicture.string());
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(*refused.error, "not a picture: " + notPicture.string());
+    EXPECT_FALSE(answers->picked);
+    EXPECT_TRUE(kits::ImagePicker::frontMost());
+
+    EXPECT_FALSE(run("pick-image " + picture.string()).error);
+    ASSERT_TRUE(answers->picked);
+    EXPECT_EQ(answers->picked->pixelWidth(), 3);
+    simulator.wait(1);
+    EXPECT_FALSE(kits::ImagePicker::frontMost());
+
+    present();
+    EXPECT_FALSE(run("pick-cancel").error);
+    EXPECT_EQ(answers->cancels, 1);
+    simulator.wait(1);
+    EXPECT_FALSE(kits::ImagePicker::frontMost());
+}
