@@ -200,13 +200,10 @@ void YRKUsercenterViewController::buildLoginView(double headerHeight, double are
     _EdingSelfinfoButton = ui::Button::create({ 90, 30, 200, 50 });
     auto pencil = ui::ImageView::create({ 0, 25, 15, 15 });
     pencil->setImage(named("wcgryi.png"));
-    // Tagged: untagged pictures and labels inside a button count as the button's own in the screen dump.
-    pencil->setTag(1);
     _EdingSelfinfoButton->addSubview(pencil);
     auto editText = makeLabel({ 20, 25, 270, 15 }, "完善个人资料");
     editText->setTextColor(Color::gray());
     editText->setFont(Font::systemFont(12));
-    editText->setTag(2);
     _EdingSelfinfoButton->addSubview(editText);
     _EdingSelfinfoButton->addTarget(weak, &YRKUsercenterViewController::edingbuttonclick, ControlEvent::TouchUpInside);
     panel->addSubview(_EdingSelfinfoButton);

@@ -322,20 +322,7 @@ void RunLoop::runFor(double seconds)
             m_impl->virtualNow = std::max(m_impl->virtualNow, end);
         return;
     }
-    for (;;) {
-        runPending();
-        if (fireNextDue(now()))
-            continue;
-        std::unique_lock lock(m_impl->mutex);
-        double current = m_impl->nowLocked();
-        if (current >= end)
-            break;
-        double until = end;
-        if (!m_impl->schedule.empty())
-            until = std::min(until, m_impl->schedule.begin()->first.first);
-        m_impl->waitLocked(lock, Clock::now() + toDuration(until - current), [] { return false; });
-    }
-    runPending();
+    runUntilReal([] { return false; }, seconds);
 }
 
 bool RunLoop::runUntil(const std::function<bool()>& predicate, double timeoutSeconds)

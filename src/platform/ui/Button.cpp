@@ -132,6 +132,11 @@ Label* Button::titleLabel()
     return m_titleLabel.get();
 }
 
+bool Button::isOwnPart(const View& view) const
+{
+    return &view == m_titleLabel.get() || &view == m_imageView.get() || &view == m_backgroundView.get();
+}
+
 ImageView* Button::imageView()
 {
     if (!m_imageView) {

@@ -42,6 +42,9 @@ public:
     // Made on first use; set its font here. Its text and colour follow the current state.
     Label* titleLabel();
     ImageView* imageView();
+    // Whether `view` is one of the button's own title label, image view and background picture, not a subview
+    // that the application added.
+    bool isOwnPart(const View& view) const;
 
     graphics::EdgeInsets contentEdgeInsets() const { return m_contentEdgeInsets; }
     void setContentEdgeInsets(graphics::EdgeInsets insets);

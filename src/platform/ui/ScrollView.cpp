@@ -55,14 +55,20 @@ void ScrollView::setContentOffset(graphics::Point offset, bool animated)
     }
     if (offset == contentOffset())
         return;
+    animateOffset(offset, &ScrollViewDelegate::scrollViewDidEndScrollingAnimation);
+}
+
+void ScrollView::animateOffset(graphics::Point target, void (ScrollViewDelegate::*tellEnd)(ScrollView&))
+{
     unsigned generation = ++m_motionGeneration;
     std::weak_ptr<View> weakSelf = weak_from_this();
-    View::animate(scrollAnimationDuration, [&] { setContentOffset(offset); }, [weakSelf, generation](bool) {
+    View::animate(scrollAnimationDuration, [&] { setContentOffset(target); }, [weakSelf, generation, tellEnd](bool) {
         auto self = std::static_pointer_cast<ScrollView>(weakSelf.lock());
+        // A later motion owns the end.
         if (!self || self->m_motionGeneration != generation)
             return;
         if (auto delegate = self->m_delegate.lock())
-            delegate->scrollViewDidEndScrollingAnimation(*self);
+            ((*delegate).*tellEnd)(*self);
     });
 }
 
@@ -139,16 +145,7 @@ bool ScrollView::scrollToTop()
     auto protector = shared_from_this();
     if (auto delegate = m_delegate.lock(); delegate && !delegate->scrollViewShouldScrollToTop(*this))
         return false;
-    graphics::Point target { contentOffset().x, -m_contentInset.top };
-    unsigned generation = ++m_motionGeneration;
-    std::weak_ptr<View> weakSelf = weak_from_this();
-    View::animate(scrollAnimationDuration, [&] { setContentOffset(target); }, [weakSelf, generation](bool) {
-        auto self = std::static_pointer_cast<ScrollView>(weakSelf.lock());
-        if (!self || self->m_motionGeneration != generation)
-            return;
-        if (auto delegate = self->m_delegate.lock())
-            delegate->scrollViewDidScrollToTop(*self);
-    });
+    animateOffset({ contentOffset().x, -m_contentInset.top }, &ScrollViewDelegate::scrollViewDidScrollToTop);
     return true;
 }
 

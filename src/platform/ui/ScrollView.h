@@ -119,6 +119,8 @@ protected:
     graphics::Point offsetForDrag(graphics::Point translation) const;
 
 private:
+    // Scrolls to `target` in the scroll animation's time, then tells the delegate through `tellEnd`.
+    void animateOffset(graphics::Point target, void (ScrollViewDelegate::*tellEnd)(ScrollView&));
     bool canScrollHorizontally() const;
     bool canScrollVertically() const;
     graphics::Point clampedOffset(graphics::Point offset) const;

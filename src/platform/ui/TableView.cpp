@@ -851,35 +851,23 @@ void TableView::deleteSections(const std::vector<int>& sections, TableViewRowAni
 
 void TableView::setTableHeaderView(ViewPtr view)
 {
-    if (m_tableHeaderView)
-        m_tableHeaderView->removeFromSuperview();
-    m_tableHeaderView = std::move(view);
-    if (m_tableHeaderView)
-        addSubview(m_tableHeaderView);
+    replaceOwnedSubview(m_tableHeaderView, std::move(view));
     placeSections();
     tile();
 }
 
 void TableView::setTableFooterView(ViewPtr view)
 {
-    if (m_tableFooterView)
-        m_tableFooterView->removeFromSuperview();
-    m_tableFooterView = std::move(view);
-    if (m_tableFooterView)
-        addSubview(m_tableFooterView);
+    replaceOwnedSubview(m_tableFooterView, std::move(view));
     placeSections();
     tile();
 }
 
 void TableView::setBackgroundView(ViewPtr view)
 {
-    if (m_backgroundView)
-        m_backgroundView->removeFromSuperview();
-    m_backgroundView = std::move(view);
-    if (m_backgroundView) {
-        m_backgroundView->setFrame(bounds());
-        insertSubview(m_backgroundView, 0);
-    }
+    if (view)
+        view->setFrame(bounds());
+    replaceOwnedSubview(m_backgroundView, std::move(view), true);
 }
 
 }

@@ -130,23 +130,15 @@ void TableViewCell::setAccessoryType(TableViewCellAccessoryType type)
 
 void TableViewCell::setAccessoryView(ViewPtr view)
 {
-    if (m_accessoryView)
-        m_accessoryView->removeFromSuperview();
-    m_accessoryView = std::move(view);
-    if (m_accessoryView)
-        addSubview(m_accessoryView);
+    replaceOwnedSubview(m_accessoryView, std::move(view));
     setNeedsLayout();
 }
 
 void TableViewCell::setBackgroundView(ViewPtr view)
 {
-    if (m_backgroundView)
-        m_backgroundView->removeFromSuperview();
-    m_backgroundView = std::move(view);
-    if (m_backgroundView) {
-        m_backgroundView->setFrame(bounds());
-        insertSubview(m_backgroundView, 0);
-    }
+    if (view)
+        view->setFrame(bounds());
+    replaceOwnedSubview(m_backgroundView, std::move(view), true);
 }
 
 void TableViewCell::setSelectedBackgroundView(ViewPtr view)

@@ -191,6 +191,17 @@ void View::insertSubviewBelow(ViewPtr view, const View* sibling)
     insertSubviewAtIndex(std::move(view), index);
 }
 
+void View::replaceOwnedSubview(ViewPtr& slot, ViewPtr view, bool atBack)
+{
+    if (slot)
+        slot->removeFromSuperview();
+    slot = std::move(view);
+    if (slot && atBack)
+        insertSubview(slot, 0);
+    else if (slot)
+        addSubview(slot);
+}
+
 void View::insertSubviewAtIndex(ViewPtr view, std::size_t index)
 {
     assertMainThread();

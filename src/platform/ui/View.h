@@ -240,6 +240,9 @@ public:
 protected:
     // For subclasses that keep their own subviews in order (the first argument becomes subview `index`).
     void insertSubviewAtIndex(ViewPtr view, std::size_t index);
+    // For the views a subclass holds in a member (headers, backgrounds, accessories): takes the old one out of the
+    // tree, stores `view` in `slot` and adds it in front of the others, or behind them with `atBack`.
+    void replaceOwnedSubview(ViewPtr& slot, ViewPtr view, bool atBack = false);
 
 private:
     graphics::Point toSuperview(graphics::Point point) const;

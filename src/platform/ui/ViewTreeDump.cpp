@@ -148,10 +148,8 @@ void appendOutline(std::string& out, const View& view, bool isRoot, HiddenViews 
 
 bool ViewTreeDump::isDescriptionPart(const View& parent, const View& child)
 {
-    if (!dynamic_cast<const Button*>(&parent) || child.tag() != 0 || !child.subviews().empty())
-        return false;
-    const std::string& name = child.className();
-    return name == "Label" || name == "ImageView";
+    const auto* button = dynamic_cast<const Button*>(&parent);
+    return button && button->isOwnPart(child);
 }
 
 std::string ViewTreeDump::formatNumber(double value)

@@ -3,6 +3,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DeviceDriver.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -106,6 +107,23 @@ TEST_F(ViewTreeDumpTests, TextAndTagQueriesFindOnlyVisibleViews)
     EXPECT_TRUE(ui::DeviceDriver::tapTag(7));
     EXPECT_EQ(ui::DeviceDriver::findViewsOfClass("Button").size(), 2u);
     EXPECT_FALSE(ui::DeviceDriver::waitFor("Never", 2));
+}
+
+TEST_F(ViewTreeDumpTests, ViewsAnApplicationAddsToAButtonAreShownAndFound)
+{
+    auto edit = ui::Button::create({ 20, 300, 200, 50 });
+    auto caption = ui::Label::create({ 20, 25, 150, 15 });
+    caption->setText("Edit profile");
+    edit->addSubview(caption);
+    edit->addSubview(ui::ImageView::create({ 0, 25, 15, 15 }));
+    sim.window()->rootViewController()->view()->addSubview(edit);
+
+    EXPECT_NE(sim.tree().find(R"({"class":"Button","frame":[20,300,200,50],"children":[)"
+                              R"({"class":"Label","frame":[40,325,150,15],"text":"Edit profile"},)"
+                              R"({"class":"ImageView","frame":[20,325,15,15]}]})"),
+        std::string::npos)
+        << sim.tree();
+    EXPECT_EQ(ui::DeviceDriver::findView("Edit profile"), caption.get());
 }
 
 TEST(ViewTreeDumpNumbers, PrintCompactly)
