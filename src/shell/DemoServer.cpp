@@ -4,15 +4,9 @@
 
 #include <httplib.h>
 
-#include <atomic>
-#include <chrono>
+#include <map>
 
 namespace shell {
-
-struct DemoServer::Listener {
-    httplib::Server server;
-    std::atomic<bool> finished = false;
-};
 
 DemoServer::DemoServer(std::filesystem::path demoFolder)
     : m_folder(std::move(demoFolder))
@@ -26,16 +20,12 @@ DemoServer::~DemoServer()
 
 bool DemoServer::start()
 {
-    if (m_listener)
+    if (m_server.isServing())
         return true;
-    auto listener = std::make_unique<Listener>();
-    const int port = listener->server.bind_to_any_port("127.0.0.1");
-    if (port <= 0)
+    if (!m_server.bind())
         return false;
-    m_port = port;
     m_content = std::make_unique<DemoContent>(m_folder, host());
-
-    const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+    m_server.serve([this](const httplib::Request& request, httplib::Response& response) {
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(request.target);
@@ -47,35 +37,23 @@ bool DemoServer::start()
         const DemoContent::Reply reply = m_content->answer(request.path, fields);
         response.status = reply.status;
         response.set_content(reply.body, reply.contentType);
-    };
-    // An idle kept-alive connection would hold stop() for the whole keep-alive time-out: one request each.
-    listener->server.set_keep_alive_max_count(1);
-    listener->server.Get(".*", handler);
-    listener->server.Post(".*", handler);
-    m_listener = std::move(listener);
-    m_thread = std::thread([listener = m_listener.get()] {
-        listener->server.listen_after_bind();
-        listener->finished = true;
     });
-    // A stop before the accept loop has begun would be lost.
-    while (!m_listener->server.is_running() && !m_listener->finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
 void DemoServer::stop()
 {
-    if (!m_listener)
-        return;
-    m_listener->server.stop();
-    if (m_thread.joinable())
-        m_thread.join();
-    m_listener.reset();
+    m_server.stop();
+}
+
+int DemoServer::port() const
+{
+    return m_server.port();
 }
 
 std::string DemoServer::host() const
 {
-    return "127.0.0.1:" + std::to_string(m_port);
+    return "127.0.0.1:" + std::to_string(port());
 }
 
 std::string DemoServer::baseUrl() const

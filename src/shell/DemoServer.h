@@ -1,10 +1,11 @@
 #pragma once
 
+#include "shell/LoopbackHttpServer.h"
+
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace shell {
@@ -24,7 +25,7 @@ public:
     bool start();
     void stop();
 
-    int port() const { return m_port; }
+    int port() const;
     // "127.0.0.1:PORT".
     std::string host() const;
     // "http://127.0.0.1:PORT".
@@ -33,13 +34,9 @@ public:
     std::vector<std::string> requests() const;
 
 private:
-    struct Listener;
-
     std::filesystem::path m_folder;
-    int m_port = -1;
     std::unique_ptr<DemoContent> m_content;
-    std::unique_ptr<Listener> m_listener;
-    std::thread m_thread;
+    LoopbackHttpServer m_server;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_requests;
 };

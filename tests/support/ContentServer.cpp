@@ -3,7 +3,6 @@
 #include <httplib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -181,11 +180,6 @@ const ReceivedPart* ReceivedRequest::part(std::string_view name) const
     return it == parts.end() ? nullptr : &*it;
 }
 
-struct ContentServer::Listener {
-    httplib::Server server;
-    std::atomic<bool> finished = false;
-};
-
 ContentServer::ContentServer() = default;
 
 ContentServer::~ContentServer()
@@ -196,40 +190,21 @@ ContentServer::~ContentServer()
 bool ContentServer::start()
 {
     std::lock_guard startLock(m_mutex);
-    if (m_listener)
+    if (m_running)
         return true;
-    auto listener = std::make_unique<Listener>();
-    const auto handler = [this](const httplib::Request& request, httplib::Response& response) {
+    if (!m_server.bind())
+        return false;
+    m_port = m_server.port();
+    m_stopping = false;
+    m_running = true;
+    m_server.serve([this](const httplib::Request& request, httplib::Response& response) {
         Reply reply;
         handle(received(request), reply);
         response.status = reply.statusCode;
         for (const auto& [name, value] : reply.headers.fields())
             response.set_header(name, value);
         response.set_content(std::move(reply.body), reply.contentType);
-    };
-    // An idle kept-alive connection would hold stop() for the whole keep-alive time-out: one request each.
-    listener->server.set_keep_alive_max_count(1);
-    const std::string anyPath = ".*";
-    listener->server.Get(anyPath, handler);
-    listener->server.Post(anyPath, handler);
-    listener->server.Put(anyPath, handler);
-    listener->server.Patch(anyPath, handler);
-    listener->server.Delete(anyPath, handler);
-    listener->server.Options(anyPath, handler);
-    const int port = listener->server.bind_to_any_port("127.0.0.1");
-    if (port <= 0)
-        return false;
-    m_port = port;
-    m_stopping = false;
-    m_listener = std::move(listener);
-    // The socket already listens, so requests made before the loop runs simply wait in the backlog.
-    m_thread = std::thread([listener = m_listener.get()] {
-        listener->server.listen_after_bind();
-        listener->finished = true;
     });
-    // A stop before the accept loop has begun would be lost and leave stop() waiting for ever.
-    while (!m_listener->server.is_running() && !m_listener->finished)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
@@ -237,22 +212,21 @@ void ContentServer::stop()
 {
     {
         std::lock_guard lock(m_mutex);
-        if (!m_listener)
+        if (!m_running)
             return;
+        // Delayed replies end their wait at once.
         m_stopping = true;
     }
     m_changed.notify_all();
-    m_listener->server.stop();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_server.stop();
     std::lock_guard lock(m_mutex);
-    m_listener.reset();
+    m_running = false;
 }
 
 bool ContentServer::isRunning() const
 {
     std::lock_guard lock(m_mutex);
-    return m_listener != nullptr;
+    return m_running;
 }
 
 int ContentServer::port() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/net/HttpHeaders.h"
+#include "shell/LoopbackHttpServer.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -12,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -113,8 +113,6 @@ private:
         std::optional<std::string> type;
         auto operator<=>(const RouteKey&) const = default;
     };
-    struct Listener;
-
     void handle(const ReceivedRequest& request, Reply& reply);
     std::optional<Reply> fileReply(const std::string& path) const;
     template<typename Value>
@@ -127,9 +125,9 @@ private:
     std::vector<std::pair<std::string, std::filesystem::path>> m_directories;
     std::vector<ReceivedRequest> m_requests;
     bool m_stopping = false;
+    bool m_running = false;
     int m_port = -1;
-    std::unique_ptr<Listener> m_listener;
-    std::thread m_thread;
+    shell::LoopbackHttpServer m_server;
 };
 
 }

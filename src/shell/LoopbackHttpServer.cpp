@@ -1,0 +1,69 @@
+#include "shell/LoopbackHttpServer.h"
+
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+
+namespace shell {
+
+struct LoopbackHttpServer::Listener {
+    httplib::Server server;
+    std::atomic<bool> finished = false;
+};
+
+LoopbackHttpServer::LoopbackHttpServer() = default;
+
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    stop();
+}
+
+bool LoopbackHttpServer::bind()
+{
+    stop();
+    auto listener = std::make_unique<Listener>();
+    const int port = listener->server.bind_to_any_port("127.0.0.1");
+    if (port <= 0)
+        return false;
+    m_port = port;
+    m_listener = std::move(listener);
+    return true;
+}
+
+void LoopbackHttpServer::serve(Handler handler)
+{
+    if (!m_listener || m_thread.joinable())
+        return;
+    httplib::Server& server = m_listener->server;
+    server.set_keep_alive_max_count(1);
+    const std::string anyPath = ".*";
+    const auto& answer = handler;
+    server.Get(anyPath, answer);
+    server.Post(anyPath, answer);
+    server.Put(anyPath, answer);
+    server.Patch(anyPath, answer);
+    server.Delete(anyPath, answer);
+    server.Options(anyPath, answer);
+    // The socket already listens, so requests made before the loop runs simply wait in the backlog.
+    m_thread = std::thread([listener = m_listener.get()] {
+        listener->server.listen_after_bind();
+        listener->finished = true;
+    });
+    // A stop before the accept loop has begun would be lost and leave stop() waiting for ever.
+    while (!m_listener->server.is_running() && !m_listener->finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void LoopbackHttpServer::stop()
+{
+    if (!m_listener)
+        return;
+    m_listener->server.stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_listener.reset();
+}
+
+}
