@@ -196,11 +196,12 @@ void BlockListViewController::buildHeader()
         back->setContentEdgeInsets({ 0, 0, 0, 8 });
         back->addTarget(weak_from_this(), &BlockListViewController::goUpView, ui::ControlEvent::TouchUpInside);
         header->addSubview(back);
-        auto arrow = ui::ImageView::create({ 10, newIOS ? 18.0 : -1.5, 10, 35 });
-        arrow->setImage(graphics::Image::named("fh.png"));
-        arrow->setBackgroundColor(Color::clear());
-        header->addSubview(arrow);
     }
+    // The arrow stays on the product home too, where the back button is left out.
+    auto arrow = ui::ImageView::create({ 10, newIOS ? 18.0 : -1.5, 10, 35 });
+    arrow->setImage(graphics::Image::named("fh.png"));
+    arrow->setBackgroundColor(Color::clear());
+    header->addSubview(arrow);
 
     if (!showsLogo) {
         auto title = ui::Label::create({ 0, 0, 200, height });
