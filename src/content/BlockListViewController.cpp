@@ -28,7 +28,10 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "web/RQNewsListViewController.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 
 using foundation::Array;
 using foundation::describe;
@@ -64,11 +67,15 @@ bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 
 double headerHeight() { return isNewIOS() ? 55 : 35; }
 
-// Total row count to pages of ten, a remainder adding one.
+// Total row count to pages of ten, a remainder adding one. The count comes from the server and is stored, so
+// any number must give a page count that the paging can still add one to.
 int pagesFor(const Value& count)
 {
-    int rows = count.intValue();
-    return rows > 0 ? (rows + 9) / 10 : 0;
+    std::int64_t rows = count.integerValue();
+    if (rows <= 0)
+        return 0;
+    std::int64_t pages = rows / 10 + (rows % 10 != 0 ? 1 : 0);
+    return static_cast<int>(std::min<std::int64_t>(pages, std::numeric_limits<int>::max() - 1));
 }
 
 }
