@@ -291,6 +291,7 @@ TEST_F(BlockListLoadTests, UnreadablePageOneKeepsTheCacheAndTheRowsShown)
         const char* cacheFile;
         const char* countKey;
         const char* body;
+        int status = 200;
     };
     const Case cases[] = {
         { 1, "AppNewBlocks", "101", "plan101.plist", "newCount101", "<html>busy</html>" },
@@ -298,14 +299,18 @@ TEST_F(BlockListLoadTests, UnreadablePageOneKeepsTheCacheAndTheRowsShown)
         { 2, "AppProductsBlocks", "201", "product201.plist", "proPageCount", "" },
         { 2, "AppProductsBlocks", "201", "product201.plist", "proPageCount", R"({"Table":null})" },
         { 2, "AppProductsBlocks", "201", "product201.plist", "proPageCount", R"([1,2,3])" },
+        // A server error that still writes JSON.
+        { 1, "AppNewBlocks", "101", "plan101.plist", "newCount101", R"({"Table":[]})", 500 },
+        { 2, "AppProductsBlocks", "201", "product201.plist", "proPageCount", R"({"Table":[],"Table1":[{"pagecount":0}]})", 500 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(std::string(c.body) + " " + std::to_string(c.status));
         ListWorld w;
         writeCache(c.cacheFile, c.block, blockRows(c.block, 6));
         foundation::UserDefaults::standard().setObject(Value(16), c.countKey);
         BlockServer::Block content { {}, Value(99), Value("5") };
         content.rawPage1 = c.body;
+        content.status = c.status;
         w.blocks.set(c.type, c.block, content);
         w.launch(newsAndProducts);
         auto list = w.openTab(c.tab);
