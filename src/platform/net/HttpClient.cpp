@@ -21,10 +21,17 @@ constexpr long maxRedirects = 16;
 // A year; beyond it the milliseconds would overflow curl's long.
 constexpr double maxTimeout = 365.0 * 24 * 3600;
 
-std::mutex& userAgentMutex()
+// Guards the process-wide settings below.
+std::mutex& settingsMutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+std::string& additionalCertificatesStorage()
+{
+    static std::string certificates;
+    return certificates;
 }
 
 std::string& defaultUserAgentStorage()
@@ -110,14 +117,20 @@ HttpHeaders receivedHeaders(CURL* handle)
 
 std::string HttpClient::defaultUserAgent()
 {
-    std::lock_guard lock(userAgentMutex());
+    std::lock_guard lock(settingsMutex());
     return defaultUserAgentStorage();
 }
 
 void HttpClient::setDefaultUserAgent(std::string userAgent)
 {
-    std::lock_guard lock(userAgentMutex());
+    std::lock_guard lock(settingsMutex());
     defaultUserAgentStorage() = std::move(userAgent);
+}
+
+void HttpClient::setAdditionalTrustedCertificates(std::string pem)
+{
+    std::lock_guard lock(settingsMutex());
+    additionalCertificatesStorage() = std::move(pem);
 }
 
 std::string HttpClient::userAgent() const
@@ -166,6 +179,11 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     BodySink body;
     char errorText[CURL_ERROR_SIZE] = {};
     const std::string agent = userAgent();
+    std::string certificates;
+    {
+        std::lock_guard lock(settingsMutex());
+        certificates = additionalCertificatesStorage();
+    }
 
     bool set = true;
     auto option = [&](CURLoption name, auto value) { set = set && curl_easy_setopt(handle, name, value) == CURLE_OK; };
@@ -182,6 +200,11 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     option(CURLOPT_WRITEDATA, &body);
     // A reply that announces its size is refused before its body arrives.
     option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBodySize));
+    if (!certificates.empty()) {
+        // The bundle file gives way to these; the system's authorities stay trusted through its folder.
+        curl_blob blob { certificates.data(), certificates.size(), CURL_BLOB_COPY };
+        option(CURLOPT_CAINFO_BLOB, &blob);
+    }
     if (request.timeout > 0)
         option(CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)));
     if (request.redirects == RedirectPolicy::Follow) {
