@@ -73,6 +73,27 @@ bool startsWithHttps(std::string_view url)
         && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
+// Follows the hops of one transfer, so that none leads from HTTPS back to HTTP further down a chain of redirects.
+struct HopCheck {
+    CURL* handle = nullptr;
+    bool secure = false;
+    bool downgraded = false;
+};
+
+// Called for every hop once its connection stands and before its request is sent.
+int checkHop(void* data, char*, char*, int, int)
+{
+    auto& check = *static_cast<HopCheck*>(data);
+    const char* url = nullptr;
+    const bool secure = curl_easy_getinfo(check.handle, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url && startsWithHttps(url);
+    if (check.secure && !secure) {
+        check.downgraded = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    check.secure = secure;
+    return CURL_PREREQFUNC_OK;
+}
+
 HttpErrorKind errorKind(CURLcode code)
 {
     switch (code) {
@@ -191,6 +212,9 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     option(CURLOPT_PROTOCOLS_STR, "http,https");
     // What came over TLS never leads on to plain HTTP.
     option(CURLOPT_REDIR_PROTOCOLS_STR, startsWithHttps(request.url) ? "https" : "http,https");
+    HopCheck hopCheck { .handle = handle };
+    option(CURLOPT_PREREQFUNCTION, checkHop);
+    option(CURLOPT_PREREQDATA, &hopCheck);
     option(CURLOPT_NOSIGNAL, 1L);
     option(CURLOPT_ERRORBUFFER, errorText);
     option(CURLOPT_ACCEPT_ENCODING, "");
@@ -222,6 +246,8 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     const CURLcode code = curl_easy_perform(handle);
     if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return HttpError { HttpErrorKind::Other, "the reply is larger than " + std::to_string(maximumBodySize >> 20) + " MB" };
+    if (hopCheck.downgraded)
+        return HttpError { HttpErrorKind::BadUrl, "a redirect may not lead from HTTPS to HTTP" };
     if (code != CURLE_OK)
         return HttpError { errorKind(code), errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code)) };
 

@@ -289,6 +289,9 @@ TEST_F(HttpClientTest, TlsIsVerifiedAndARedirectNeverLeadsFromHttpsToHttp)
     const auto page = m_client.get(secure.url("/page"), {}, 10);
     const auto sameScheme = m_client.get(secure.url("/to-https"), {}, 10);
     const auto downgrade = m_client.get(secure.url("/to-http"), {}, 10);
+    // Nor further down a chain that began in the clear.
+    m_server.reply("/up", Reply::redirect(secure.url("/to-http")));
+    const auto chained = m_client.get(m_server.url("/up"), {}, 10);
     HttpClient::setAdditionalTrustedCertificates({});
 
     ASSERT_TRUE(page.ok()) << page.error().message;
@@ -297,6 +300,9 @@ TEST_F(HttpClientTest, TlsIsVerifiedAndARedirectNeverLeadsFromHttpsToHttp)
     EXPECT_EQ(sameScheme.response().url(), secure.url("/page"));
     ASSERT_FALSE(downgrade.ok());
     EXPECT_EQ(downgrade.error().kind, HttpErrorKind::BadUrl) << downgrade.error().message;
+    ASSERT_FALSE(chained.ok());
+    EXPECT_EQ(chained.error().kind, HttpErrorKind::BadUrl) << chained.error().message;
+    EXPECT_EQ(m_server.requestsTo("/up").size(), 1u);
     EXPECT_TRUE(m_server.requestsTo("/plain").empty());
     // The same redirect from plain HTTP is followed as before.
     m_server.reply("/hop", Reply::redirect(plain));
