@@ -250,6 +250,39 @@ DriveResult DeviceDriver::pullDown()
 
 DriveResult DeviceDriver::pullUp() { return pull(&kits::PullToRefreshTable::pullUp); }
 
+namespace {
+
+std::shared_ptr<WebView> frontMostWebView()
+{
+    WebView* found = nullptr;
+    forEachVisibleInKeyWindow([&](View& view, const graphics::Rect&) {
+        if (auto* webView = dynamic_cast<WebView*>(&view))
+            found = webView;
+    });
+    return found ? std::static_pointer_cast<WebView>(found->shared_from_this()) : nullptr;
+}
+
+}
+
+DriveResult DeviceDriver::webEval(std::string_view script, std::string& value)
+{
+    auto webView = frontMostWebView();
+    if (!webView)
+        return DriveResult::failure("no web view on screen");
+    value = webView->stringByEvaluatingJavaScriptFromString(script);
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::webWaitLoad(double seconds)
+{
+    auto webView = frontMostWebView();
+    if (!webView)
+        return DriveResult::failure("no web view on screen");
+    if (!foundation::RunLoop::main().runUntil([&] { return !webView->isLoading(); }, seconds))
+        return DriveResult::failure("the web view still loads after " + ViewTreeDump::formatNumber(seconds) + " s");
+    return DriveResult::ok();
+}
+
 DriveResult DeviceDriver::scrollTo(int row)
 {
     auto window = keyWindow();
