@@ -70,8 +70,7 @@ TEST(KZZoomingScrollViewTests, ARotationFitsAZoomedPictureAgain)
     h.sim.wait(0.5);
     ASSERT_EQ(page->zoomScale(), 1);
 
-    ui::Application::sharedApplication().changeDeviceOrientation(ui::DeviceOrientation::LandscapeRight);
-    h.sim.wait(ui::Window::rotationDuration);
+    h.sim.rotate(ui::DeviceOrientation::LandscapeRight);
     EXPECT_DOUBLE_EQ(page->zoomScale(), 0.568);
     EXPECT_EQ(page->maximumZoomScale(), 1);
 }
