@@ -44,6 +44,8 @@ TEST(PortalProgramTests, ARunAnswersItsScriptAndExitsOneAtTheFirstFailure)
     EXPECT_TRUE(run.out.starts_with("{\"class\":\"Window\",\"frame\":[0,0,320,480]")) << run.out;
     EXPECT_NE(run.out.find("\"class\":\"VarexTabBar\",\"frame\":[0,415,320,45]"), std::string::npos) << run.out;
     EXPECT_TRUE(run.err.starts_with("launch: ")) << run.err;
+    EXPECT_NE(run.err.find(" ms from main(), "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" ms from process start (kernel start time)\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\nerror: line 3: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("不存在"), std::string::npos) << run.err;
 }
