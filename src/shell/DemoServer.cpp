@@ -33,8 +33,7 @@ bool DemoServer::start()
             std::lock_guard lock(m_mutex);
             m_requests.push_back(request.target);
         }
-        const DemoContent::Reply reply = m_content->answer(request.path, request.fields);
-        return DemoHttpReply { reply.status, reply.contentType, reply.body };
+        return m_content->answer(request.path, request.fields, request.files);
     });
     return true;
 }

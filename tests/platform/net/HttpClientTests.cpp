@@ -51,7 +51,7 @@ TEST_F(HttpClientTest, GetSendsHeadersAndReturnsStatusHeadersBodyAndAddress)
     EXPECT_EQ(response.statusCode(), 200);
     EXPECT_EQ(response.body(), R"({"blocks":[1,2]})");
     EXPECT_EQ(response.header("x-served-by"), "script");
-    EXPECT_EQ(response.header("CONTENT-TYPE"), "application/json");
+    EXPECT_EQ(response.header("CONTENT-TYPE"), "application/json; charset=utf-8");
     EXPECT_EQ(response.url(), m_server.url("/api.aspx?type=AppNewBlocks&page=2"));
     EXPECT_FALSE(response.isRedirect());
 
@@ -203,8 +203,8 @@ TEST_F(HttpClientTest, CompressedRepliesArriveDecoded)
 {
     const std::string json = R"({"list":[)" + std::string(4000, ' ') + R"("end"]})";
     m_server.reply("/scripted-gzip", Reply::bytes(gzipped(json), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
-    // The server compresses text on its own when the client says it accepts that.
-    m_server.reply("/server-compressed", Reply::json(json));
+    // The server compresses JSON without a charset on its own when the client says it accepts that.
+    m_server.reply("/server-compressed", Reply::bytes(json, "application/json"));
 
     for (const std::string path : { "/scripted-gzip", "/server-compressed" }) {
         const auto result = m_client.get(m_server.url(path));
