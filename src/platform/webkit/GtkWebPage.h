@@ -35,6 +35,7 @@ public:
     ui::WebScriptResult evaluate(std::string_view script, double timeoutSeconds) override;
     void evaluateInBackground(std::string_view script, std::function<void()> done) override;
     void click(double x, double y) override;
+    void runAfter(double seconds, std::function<void()> fn) override;
 
 private:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
@@ -42,6 +43,8 @@ private:
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
     static gboolean onLoadTimedOut(gpointer);
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
+    struct DelayedCall;
+    static gboolean onDelayedCall(gpointer);
 
     void startTimeout(double seconds);
     void cancelTimeout();
@@ -59,6 +62,7 @@ private:
     std::string m_approvedUrl;
     std::uint64_t m_nextDecision = 1;
     guint m_timeoutSource = 0;
+    std::map<guint, std::function<void()>> m_delayedCalls;
     bool m_timedOut = false;
     bool m_failed = false;
 };
