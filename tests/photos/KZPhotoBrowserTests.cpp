@@ -350,7 +350,7 @@ TEST(KZPhotoBrowserTests, AFailedDownloadStopsTheSpinnerAndALaterVisitLoadsAgain
     EXPECT_EQ(h.server.requestsTo(h.path(1)).size(), 2u);
 
     // Fixed on the server: leaving the page and coming back loads it.
-    h.server.reply(h.path(1), support::Reply::bytes(photos_test::pngBytes(64, 48), "image/png"));
+    h.server.reply(h.path(1), support::Reply::bytes(support::blankPng(64, 48), "image/png"));
     h.swipeToNext();
     h.swipeToPrevious();
     EXPECT_NE(h.page(1)->photoImageView().image(), nullptr);
