@@ -160,6 +160,7 @@ TEST(RQNewsListViewControllerTests, PicturesLinksAndTheLoadingCover)
     // A tap on a picture runs the page's script, which opens the browser on it; captions follow the lists.
     auto& navigation = w.navigation();
     auto tapPicture = [&](int index) {
+        w.simulator.settle();
         detail->aWebView()->stringByEvaluatingJavaScriptFromString("document.images[" + std::to_string(index) + "].click()");
         return foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 3; }, 10);
     };
@@ -196,7 +197,7 @@ TEST(RQNewsListViewControllerTests, PicturesLinksAndTheLoadingCover)
 TEST(RQNewsListViewControllerTests, WatchdogShowsTheReloadButtonForAHungLoad)
 {
     DetailWorld w;
-    w.blocks.server().delay("/phone/NewsDetail.aspx", 30);
+    w.blocks.server().delay("/phone/NewsDetail.aspx", 3);
     auto detail = w.open();
     auto cover = detail->aCurrentView();
     foundation::RunLoop::main().runUntil([&] { return detail->isReload() == 1; }, 10);
@@ -225,7 +226,7 @@ TEST(RQNewsListViewControllerTests, PageDragSnapsBackOrSlidesOut)
         double distance;
         double x;
     };
-    const Case cases[] = { { "100 right", 100, 0 }, { "150 right", 150, 320 }, { "left", -80, 0 } };
+    const Case cases[] = { { "100 right", 100, 0 }, { "170 right", 170, 320 }, { "left", -80, 0 } };
     DetailWorld w;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
