@@ -64,7 +64,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
         defaults.setObject(true, "everLaunched");
         defaults.setObject(true, "firstLaunch");
     }
-    defaults.synchronize();
+    // Synchronised on the next turn of the run loop, once the frame is in: the durable write waits for the
+    // disk, and the first frame should not.
 
     m_bartitle = UXml().jiexiXML("myxml", "daohang");
     if (m_bartitle.empty())
