@@ -17,11 +17,11 @@ using support::Reply;
 
 namespace {
 
-std::string gzipped(const std::string& text)
+std::string gzipped(const std::string& text, int level = Z_BEST_COMPRESSION)
 {
     z_stream stream {};
     // 16 added to the window bits asks zlib for a gzip wrapper rather than a zlib one.
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
     std::string out(deflateBound(&stream, text.size()) + 32, '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     stream.avail_in = static_cast<uInt>(text.size());
@@ -254,9 +254,9 @@ TEST_F(HttpClientTest, RepliesBeyondTheBodyLimitFail)
 {
     const std::size_t limit = HttpClient::maximumBodySize;
     // A small compressed reply that unpacks beyond the limit fails as one that announces its size does.
-    m_server.reply("/bomb", Reply::bytes(gzipped(std::string(limit + 1, '\0')), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
+    m_server.reply("/bomb", Reply::bytes(gzipped(std::string(limit + 1, '\0'), Z_BEST_SPEED), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
     m_server.reply("/large", Reply::bytes(std::string(limit + 1, 'x'), "application/octet-stream"));
-    m_server.reply("/full", Reply::bytes(gzipped(std::string(limit, 'y')), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
+    m_server.reply("/full", Reply::bytes(gzipped(std::string(limit, 'y'), Z_BEST_SPEED), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
 
     for (const std::string path : { "/bomb", "/large" }) {
         const auto result = m_client.get(m_server.url(path), {}, 30);
