@@ -236,6 +236,38 @@ TEST(HttpConnectionTest, RequestsFromEveryClientAndThreadShareOneKeptConnection)
     EXPECT_EQ(server.connections(), 1u);
 }
 
+TEST_F(HttpClientTest, NothingOfOneTransferCarriesOverToTheNextOnTheSameHandle)
+{
+    m_server.reply("/form", Reply::text("posted"));
+    m_server.reply("/page", Reply::text("page"));
+    m_server.reply("/old", Reply::redirect("/page"));
+    m_server.reply("/slow", Reply::text("late"));
+    m_server.delay("/slow", 0.6);
+
+    // Run one after another on this thread, the transfers take turns on one pooled handle.
+    ASSERT_TRUE(m_client.post(m_server.url("/form"), { { "X-Only-Once", "1" } }, "a=1").ok());
+    const auto get = m_client.get(m_server.url("/page"));
+    const auto reported = m_client.send({ .method = HttpMethod::Get, .url = m_server.url("/old"), .headers = {}, .body = {}, .timeout = 5, .redirects = RedirectPolicy::Report });
+    const auto followed = m_client.get(m_server.url("/old"));
+    const auto timedOut = m_client.get(m_server.url("/slow"), {}, 0.2);
+    const auto patient = m_client.get(m_server.url("/slow"));
+
+    ASSERT_TRUE(get.ok()) << get.error().message;
+    const auto pageRequests = m_server.requestsTo("/page");
+    ASSERT_FALSE(pageRequests.empty());
+    EXPECT_EQ(pageRequests[0].method, "GET");
+    EXPECT_TRUE(pageRequests[0].body.empty());
+    EXPECT_FALSE(pageRequests[0].headers.contains("X-Only-Once"));
+    ASSERT_TRUE(reported.ok()) << reported.error().message;
+    EXPECT_EQ(reported.response().statusCode(), 302);
+    ASSERT_TRUE(followed.ok()) << followed.error().message;
+    EXPECT_EQ(followed.response().body(), "page");
+    ASSERT_FALSE(timedOut.ok());
+    EXPECT_EQ(timedOut.error().kind, HttpErrorKind::TimedOut);
+    ASSERT_TRUE(patient.ok()) << patient.error().message;
+    EXPECT_EQ(patient.response().body(), "late");
+}
+
 TEST(HttpConnectionTest, AServerThatClosesEveryConnectionIsStillAnswered)
 {
     support::CountingHttpServer server("fresh", support::CountingHttpServer::ConnectionEnd::AfterEachReply);
