@@ -52,6 +52,7 @@ public:
     void stopLoading();
     void goBack();
     bool canGoBack() const;
+    // True from a load's request until it finished or failed.
     bool isLoading() const;
     // The request of the page shown, or of the load asked for before any page was shown.
     const foundation::UrlRequest& request() const { return m_request; }
@@ -96,6 +97,9 @@ private:
     void failWithoutEngine(const foundation::UrlRequest& request);
     void scrollViewOffsetChanged();
     void deliverClick(graphics::Point pointInView);
+    void awaitNavigation();
+    // Holds `work` until the page ran its due tasks `rounds` times over.
+    void awaitPageTasks(int rounds, std::shared_ptr<foundation::PendingWork> work);
     void applyZoom();
     graphics::Point pageShift() const;
 
