@@ -16,8 +16,8 @@ using ui::DeviceDriver;
 using Arguments = CommandArguments;
 
 // To add a command, add one entry here, beside its kin: name, parameters, a one-line description, and what it
-// does (usually one call of ui::DeviceDriver, so that tests drive the device with the same verb). Then run the
-// tests with PORTAL_REWRITE_GOLDEN=1 once, which writes the new list into the README.
+// does (usually one call of ui::DeviceDriver, so that tests drive the device with the same verb). Then
+// `PORTAL_REWRITE_GOLDEN=1 ctest --preset default -R CommandTable` writes the new list into the README.
 std::vector<ShellCommand> makeCommands()
 {
     return {
