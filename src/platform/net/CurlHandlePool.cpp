@@ -47,7 +47,7 @@ CurlHandlePool::CurlHandlePool()
     m_share = share;
 }
 
-CurlHandlePool::Lease CurlHandlePool::lend()
+CurlHandlePool::Lease CurlHandlePool::lend(Prepare prepare)
 {
     CURL* handle = nullptr;
     {
@@ -58,9 +58,11 @@ CurlHandlePool::Lease CurlHandlePool::lend()
             m_idle.pop_back();
         }
     }
-    if (!handle && !(handle = curl_easy_init()))
+    if (handle)
+        return Lease(handle);
+    if (!(handle = curl_easy_init()))
         return nullptr;
-    if (m_share && curl_easy_setopt(handle, CURLOPT_SHARE, m_share) != CURLE_OK) {
+    if ((m_share && curl_easy_setopt(handle, CURLOPT_SHARE, m_share) != CURLE_OK) || !prepare(handle)) {
         curl_easy_cleanup(handle);
         return nullptr;
     }

@@ -27,8 +27,12 @@ public:
     // The process's pool; never destroyed, so transfers still running at exit find it alive.
     static CurlHandlePool& shared();
 
-    // A handle with the shared lookups and sessions set; empty when libcurl cannot make one.
-    Lease lend();
+    // Sets a new handle's options that every transfer shares; false when one cannot be set.
+    using Prepare = bool (*)(CURL*);
+
+    // A handle with the shared lookups and sessions set, and `prepare` run on it when it is new; empty when libcurl
+    // cannot make one.
+    Lease lend(Prepare prepare);
 
     // Use shared(); a second pool would only split the connections.
     CurlHandlePool();

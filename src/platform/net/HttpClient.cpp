@@ -94,6 +94,19 @@ int checkHop(void* data, char*, char*, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
+// The options every transfer shares, set once on each new handle.
+bool prepareHandle(CURL* handle)
+{
+    return curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
+        && curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+        && curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK
+        && curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody) == CURLE_OK
+        && curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, checkHop) == CURLE_OK
+        // A reply that announces its size is refused before its body arrives.
+        && curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::maximumBodySize)) == CURLE_OK
+        && curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maxRedirects) == CURLE_OK;
+}
+
 HttpErrorKind errorKind(CURLcode code)
 {
     switch (code) {
@@ -171,7 +184,7 @@ HttpResult HttpClient::post(std::string url, HttpHeaders headers, std::string bo
 
 HttpResult HttpClient::send(const HttpRequest& request) const
 {
-    auto lease = CurlHandlePool::shared().lend();
+    auto lease = CurlHandlePool::shared().lend(prepareHandle);
     if (!lease)
         return HttpError { HttpErrorKind::Other, "cannot create a transfer handle" };
     CURL* handle = lease.get();
@@ -220,30 +233,22 @@ HttpResult HttpClient::send(const HttpRequest& request) const
 
     bool set = true;
     auto option = [&](CURLoption name, auto value) { set = set && curl_easy_setopt(handle, name, value) == CURLE_OK; };
+    // A pooled handle keeps the options of its last transfer, so every option that differs between transfers is set
+    // here each time, to its default where this transfer does not need it.
     option(CURLOPT_URL, request.url.c_str());
-    option(CURLOPT_PROTOCOLS_STR, "http,https");
     // What came over TLS never leads on to plain HTTP.
     option(CURLOPT_REDIR_PROTOCOLS_STR, startsWithHttps(request.url) ? "https" : "http,https");
     HopCheck hopCheck { .handle = handle };
-    option(CURLOPT_PREREQFUNCTION, checkHop);
     option(CURLOPT_PREREQDATA, &hopCheck);
-    option(CURLOPT_NOSIGNAL, 1L);
     option(CURLOPT_ERRORBUFFER, errorText);
-    option(CURLOPT_ACCEPT_ENCODING, "");
     option(CURLOPT_USERAGENT, agent.c_str());
     option(CURLOPT_HTTPHEADER, headerList.get());
-    option(CURLOPT_WRITEFUNCTION, appendBody);
     option(CURLOPT_WRITEDATA, &body);
-    // A reply that announces its size is refused before its body arrives.
-    option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBodySize));
-    // A pooled handle keeps the options of its last transfer, so every option any transfer sets is set here each
-    // time, to its default where this transfer does not need it.
     curl_blob blob { certificates.data(), certificates.size(), CURL_BLOB_COPY };
     // The bundle file gives way to these; the system's authorities stay trusted through its folder.
     option(CURLOPT_CAINFO_BLOB, certificates.empty() ? nullptr : &blob);
     option(CURLOPT_TIMEOUT_MS, request.timeout > 0 ? static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)) : 0L);
     option(CURLOPT_FOLLOWLOCATION, request.redirects == RedirectPolicy::Follow ? 1L : 0L);
-    option(CURLOPT_MAXREDIRS, maxRedirects);
     if (request.method == HttpMethod::Post) {
         option(CURLOPT_POST, 1L);
         option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
