@@ -47,7 +47,7 @@ CurlHandlePool::CurlHandlePool()
     m_share = share;
 }
 
-CurlHandlePool::Lease CurlHandlePool::lend(Prepare prepare)
+CurlHandlePool::Lease CurlHandlePool::lend()
 {
     CURL* handle = nullptr;
     {
@@ -58,11 +58,9 @@ CurlHandlePool::Lease CurlHandlePool::lend(Prepare prepare)
             m_idle.pop_back();
         }
     }
-    if (handle)
-        return Lease(handle);
-    if (!(handle = curl_easy_init()))
+    if (!handle && !(handle = curl_easy_init()))
         return nullptr;
-    if ((m_share && curl_easy_setopt(handle, CURLOPT_SHARE, m_share) != CURLE_OK) || !prepare(handle)) {
+    if (m_share && curl_easy_setopt(handle, CURLOPT_SHARE, m_share) != CURLE_OK) {
         curl_easy_cleanup(handle);
         return nullptr;
     }
@@ -71,6 +69,8 @@ CurlHandlePool::Lease CurlHandlePool::lend(Prepare prepare)
 
 void CurlHandlePool::giveBack(CURL* handle)
 {
+    // Back to the defaults at once, so that an idle handle points at none of the finished transfer's buffers.
+    curl_easy_reset(handle);
     {
         std::lock_guard lock(m_mutex);
         if (m_idle.size() < maximumIdle) {

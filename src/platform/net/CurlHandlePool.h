@@ -19,20 +19,14 @@ public:
     struct Returner {
         void operator()(CURL* handle) const;
     };
-    // A lent handle; it goes back to the pool when released. It keeps the options of its last transfer (resetting
-    // them all costs more than a kept-alive request itself), so a borrower sets every option it relies on, and
-    // clears every pointer to its own buffers before giving it back.
+    // A lent handle, reset to libcurl's defaults; it goes back to the pool when released.
     using Lease = std::unique_ptr<CURL, Returner>;
 
     // The process's pool; never destroyed, so transfers still running at exit find it alive.
     static CurlHandlePool& shared();
 
-    // Sets a new handle's options that every transfer shares; false when one cannot be set.
-    using Prepare = bool (*)(CURL*);
-
-    // A handle with the shared lookups and sessions set, and `prepare` run on it when it is new; empty when libcurl
-    // cannot make one.
-    Lease lend(Prepare prepare);
+    // A handle with the shared lookups and sessions set; empty when libcurl cannot make one.
+    Lease lend();
 
     // Use shared(); a second pool would only split the connections.
     CurlHandlePool();

@@ -94,19 +94,6 @@ int checkHop(void* data, char*, char*, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
-// The options every transfer shares, set once on each new handle.
-bool prepareHandle(CURL* handle)
-{
-    return curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK
-        && curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
-        && curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK
-        && curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody) == CURLE_OK
-        && curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, checkHop) == CURLE_OK
-        // A reply that announces its size is refused before its body arrives.
-        && curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::maximumBodySize)) == CURLE_OK
-        && curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maxRedirects) == CURLE_OK;
-}
-
 HttpErrorKind errorKind(CURLcode code)
 {
     switch (code) {
@@ -184,22 +171,10 @@ HttpResult HttpClient::post(std::string url, HttpHeaders headers, std::string bo
 
 HttpResult HttpClient::send(const HttpRequest& request) const
 {
-    auto lease = CurlHandlePool::shared().lend(prepareHandle);
+    auto lease = CurlHandlePool::shared().lend();
     if (!lease)
         return HttpError { HttpErrorKind::Other, "cannot create a transfer handle" };
     CURL* handle = lease.get();
-    // The handle goes back to the pool pointing at none of this transfer's buffers.
-    struct Detach {
-        CURL* handle;
-        ~Detach()
-        {
-            curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
-            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
-            curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
-            curl_easy_setopt(handle, CURLOPT_PREREQDATA, nullptr);
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
-        }
-    } detach { handle };
 
     HeaderList headerList;
     auto appendHeader = [&](const std::string& line) {
@@ -233,31 +208,37 @@ HttpResult HttpClient::send(const HttpRequest& request) const
 
     bool set = true;
     auto option = [&](CURLoption name, auto value) { set = set && curl_easy_setopt(handle, name, value) == CURLE_OK; };
-    // A pooled handle keeps the options of its last transfer, so every option that differs between transfers is set
-    // here each time, to its default where this transfer does not need it.
     option(CURLOPT_URL, request.url.c_str());
+    option(CURLOPT_PROTOCOLS_STR, "http,https");
     // What came over TLS never leads on to plain HTTP.
     option(CURLOPT_REDIR_PROTOCOLS_STR, startsWithHttps(request.url) ? "https" : "http,https");
     HopCheck hopCheck { .handle = handle };
+    option(CURLOPT_PREREQFUNCTION, checkHop);
     option(CURLOPT_PREREQDATA, &hopCheck);
+    option(CURLOPT_NOSIGNAL, 1L);
     option(CURLOPT_ERRORBUFFER, errorText);
+    option(CURLOPT_ACCEPT_ENCODING, "");
     option(CURLOPT_USERAGENT, agent.c_str());
     option(CURLOPT_HTTPHEADER, headerList.get());
+    option(CURLOPT_WRITEFUNCTION, appendBody);
     option(CURLOPT_WRITEDATA, &body);
-    curl_blob blob { certificates.data(), certificates.size(), CURL_BLOB_COPY };
-    // The bundle file gives way to these; the system's authorities stay trusted through its folder.
-    option(CURLOPT_CAINFO_BLOB, certificates.empty() ? nullptr : &blob);
-    option(CURLOPT_TIMEOUT_MS, request.timeout > 0 ? static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)) : 0L);
-    option(CURLOPT_FOLLOWLOCATION, request.redirects == RedirectPolicy::Follow ? 1L : 0L);
+    // A reply that announces its size is refused before its body arrives.
+    option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBodySize));
+    if (!certificates.empty()) {
+        // The bundle file gives way to these; the system's authorities stay trusted through its folder.
+        curl_blob blob { certificates.data(), certificates.size(), CURL_BLOB_COPY };
+        option(CURLOPT_CAINFO_BLOB, &blob);
+    }
+    if (request.timeout > 0)
+        option(CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)));
+    if (request.redirects == RedirectPolicy::Follow) {
+        option(CURLOPT_FOLLOWLOCATION, 1L);
+        option(CURLOPT_MAXREDIRS, maxRedirects);
+    }
     if (request.method == HttpMethod::Post) {
         option(CURLOPT_POST, 1L);
         option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         option(CURLOPT_POSTFIELDS, request.body.data());
-    } else {
-        option(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
-        option(CURLOPT_POSTFIELDS, nullptr);
-        // After the fields, which make the method POST.
-        option(CURLOPT_HTTPGET, 1L);
     }
     if (!set)
         return HttpError { HttpErrorKind::Other, "cannot set up the transfer" };
