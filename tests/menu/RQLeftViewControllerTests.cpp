@@ -299,8 +299,9 @@ TEST_F(MenuTest, ClearingEmptiesTheCachesOnlyAfterTheConfirmation)
     EXPECT_TRUE(fs::exists(documents / "pptnews.plist"));
     EXPECT_TRUE(sim.findView("清除缓存(0.00M)")) << "the figure follows at once";
 
-    auto* report = dynamic_cast<ui::Label*>(sim.findView("清除缓存成功"));
-    ASSERT_TRUE(report);
+    auto* found = dynamic_cast<ui::Label*>(sim.findView("清除缓存成功"));
+    ASSERT_TRUE(found);
+    auto report = std::static_pointer_cast<ui::Label>(found->shared_from_this());
     EXPECT_EQ(report->superview(), menu->view().get());
     EXPECT_EQ(report->frame(), (graphics::Rect { 150, 189, 160, 50 }));
     EXPECT_EQ(report->alpha(), 1);
