@@ -90,8 +90,11 @@ TEST_F(MenuTest, TheHeadSendsTheStoredAccountAsItIsAtEveryOpening)
         auto before = UserDefaults::standard().dictionaryRepresentation();
         auto menu = openMenu();
         EXPECT_FALSE(menu->imgHeadView()->isHidden());
-        EXPECT_EQ(windowFrame(*menu->view()->viewWithTag(RQLeftViewController::aboutTag)).y(), system.itemsTop);
-        EXPECT_EQ(windowFrame(*menu->btnHeadImg()), (graphics::Rect { 190, system.headTop, 80, 80 }));
+        // In the menu's own coordinates: below iOS 7 the whole menu lies under the status bar.
+        auto* about = menu->view()->viewWithTag(RQLeftViewController::aboutTag);
+        EXPECT_EQ(about->convertRectToView(about->bounds(), menu->view().get()).y(), system.itemsTop);
+        EXPECT_EQ(menu->btnHeadImg()->convertRectToView(menu->btnHeadImg()->bounds(), menu->view().get()),
+            (graphics::Rect { 190, system.headTop, 80, 80 }));
 
         auto sent = server.requestsTo(apiPath, "userLogin");
         ASSERT_EQ(sent.size(), 1u);
