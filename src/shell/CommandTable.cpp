@@ -71,6 +71,23 @@ std::vector<ShellCommand> makeCommands()
         { "pick-cancel", {}, "cancels the image picker on screen",
             [](const Arguments&) { return CommandOutcome::of(DeviceDriver::pickCancel()); } },
 
+        { "rotate", { text("DIRECTION") },
+            "turns the phone on its left or right side, or back upright (left, right or portrait)",
+            [](const Arguments& a) {
+                const std::string& direction = a.text("DIRECTION");
+                if (direction != "left" && direction != "right" && direction != "portrait")
+                    return CommandOutcome::failure("rotate takes left, right or portrait, not " + direction);
+                DeviceDriver::rotate(direction == "left" ? ui::DeviceOrientation::LandscapeLeft
+                        : direction == "right"          ? ui::DeviceOrientation::LandscapeRight
+                                                        : ui::DeviceOrientation::Portrait);
+                return CommandOutcome {};
+            } },
+        { "memory-warning", {}, "the system's low-memory warning to the application and its screens",
+            [](const Arguments&) {
+                DeviceDriver::memoryWarning();
+                return CommandOutcome {};
+            } },
+
         { "opened", {}, "JSON array of every address the application asked the system to open",
             [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::openedJson()); } },
         { "defaults", {}, "the user defaults as JSON",

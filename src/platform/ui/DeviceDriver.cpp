@@ -247,6 +247,14 @@ DriveResult DeviceDriver::pickCancel()
     return DriveResult::ok();
 }
 
+void DeviceDriver::rotate(DeviceOrientation orientation)
+{
+    Application::sharedApplication().changeDeviceOrientation(orientation);
+    wait(Window::rotationDuration);
+}
+
+void DeviceDriver::memoryWarning() { Application::sharedApplication().receiveMemoryWarning(); }
+
 void DeviceDriver::wait(double seconds) { foundation::RunLoop::main().runFor(std::max(0.0, seconds)); }
 
 bool DeviceDriver::settle(double timeoutSeconds)

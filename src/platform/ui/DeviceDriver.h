@@ -3,6 +3,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Forward.h"
+#include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/ViewTreeDump.h"
 
 #include <memory>
@@ -48,6 +49,10 @@ public:
     // Answers the image picker on screen with a picture file (PNG or JPEG), or cancels it.
     static DriveResult pickImage(const std::string& imageFile);
     static DriveResult pickCancel();
+    // Turns the phone; the interface follows when its front-most screen accepts, and the turn is over on return.
+    static void rotate(DeviceOrientation orientation);
+    // The system's low-memory warning.
+    static void memoryWarning();
 
     // Runs the main run loop for `seconds` of its clock.
     static void wait(double seconds);
