@@ -58,3 +58,18 @@ TEST(PortalProgramTests, TheDemoShowsTheFiveTabs)
         EXPECT_NE(run.out.find("\"title\":\"" + std::string(title) + "\""), std::string::npos) << title << "\n" << run.out;
     EXPECT_TRUE(run.err.starts_with("demo server at http://127.0.0.1:")) << run.err;
 }
+
+// A registration on the demo server: code, countdown, verification and the stored account.
+TEST(PortalProgramTests, TheDemoRegistersAnAccount)
+{
+    TemporaryFolder folder("program-register");
+    const auto run = runPortal(folder, "demo --script SCRIPT",
+        "wait-for 交流中心\ntap-text 用户中心\ntap-text 注册\nwait 1\n"
+        "tap-tag 10\ntype 13800138000\ntap-tag 20\nwait-for 59秒后可以重新获取验证码\n"
+        "tap-tag 11\ntype 1234\ntap-tag 21\nwait-for 请牢记您输入的手机号码，这将成为您今后登陆的唯一用户信息\n"
+        "tap-tag 12\ntype abc123\ntap-tag 22\nwait 1\ndefaults\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\"username\":\"13800138000\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"IsAutologin\":\"yes\""), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("abc123"), std::string::npos) << run.out;
+}
