@@ -74,6 +74,8 @@ public:
         Value changed;
         // Replaces the page-1 body when set.
         std::optional<std::string> rawPage1;
+        // The HTTP status of every reply about the block.
+        int status = 200;
     };
 
     BlockServer()
@@ -130,12 +132,12 @@ private:
             foundation::Dictionary summary;
             summary.set("pagecount", content.changed);
             reply.set("Table1", Value(Array { Value(std::move(summary)) }));
-            return support::Reply::json(foundation::toJson(Value(std::move(reply))));
+            return support::Reply::json(foundation::toJson(Value(std::move(reply)))).withStatus(content.status);
         }
         int page = foundation::intValue(request.queryMap.count("page") ? request.queryMap.at("page") : "");
         int size = foundation::intValue(request.queryMap.count("pagesize") ? request.queryMap.at("pagesize") : "");
         if (page == 1 && content.rawPage1)
-            return support::Reply::json(*content.rawPage1);
+            return support::Reply::json(*content.rawPage1).withStatus(content.status);
         Array slice;
         for (int i = (page - 1) * size; i >= 0 && i < page * size && i < static_cast<int>(content.rows.size()); ++i)
             slice.push_back(content.rows[static_cast<std::size_t>(i)]);
@@ -143,7 +145,7 @@ private:
         foundation::Dictionary summary;
         summary.set("pagecount", content.pagecount);
         reply.set("Table1", Value(Array { Value(std::move(summary)) }));
-        return support::Reply::json(foundation::toJson(Value(std::move(reply))));
+        return support::Reply::json(foundation::toJson(Value(std::move(reply)))).withStatus(content.status);
     }
 
     support::ContentServer m_server;

@@ -3,10 +3,14 @@
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/kits/FrontMostView.h"
+#include "platform/kits/ImagePicker.h"
+#include "platform/kits/PullToRefreshTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewDescription.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include <functional>
@@ -40,6 +44,7 @@ void forEachVisibleInKeyWindow(const std::function<void(View&, const graphics::R
     if (!window)
         return;
     window->layoutIfNeeded();
+    WebView::updateWebViewsIn(*window);
     forEachVisible(*window, window->bounds(), visit);
 }
 
@@ -194,6 +199,54 @@ DriveResult DeviceDriver::type(std::string_view text)
     return DriveResult::ok();
 }
 
+namespace {
+
+DriveResult pull(void (kits::PullToRefreshTable::*gesture)())
+{
+    auto window = DeviceDriver::keyWindow();
+    auto* table = window ? kits::PullToRefreshTable::frontMost(*window) : nullptr;
+    if (!table)
+        return DriveResult::failure("no pull-to-refresh table on screen");
+    (table->*gesture)();
+    return DriveResult::ok();
+}
+
+}
+
+DriveResult DeviceDriver::pullDown() { return pull(&kits::PullToRefreshTable::pullDown); }
+
+DriveResult DeviceDriver::pullUp() { return pull(&kits::PullToRefreshTable::pullUp); }
+
+DriveResult DeviceDriver::scrollTo(int row)
+{
+    auto window = keyWindow();
+    auto* table = window ? kits::frontMostTable(*window) : nullptr;
+    if (!table)
+        return DriveResult::failure("no table on screen");
+    if (!kits::scrollToRow(*table, row))
+        return DriveResult::failure("no row " + std::to_string(row) + " in the table");
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::pickImage(const std::string& imageFile)
+{
+    const auto picker = kits::ImagePicker::frontMost();
+    if (!picker)
+        return DriveResult::failure("no image picker on screen");
+    if (!picker->pick(imageFile))
+        return DriveResult::failure("not a picture: " + imageFile);
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::pickCancel()
+{
+    const auto picker = kits::ImagePicker::frontMost();
+    if (!picker)
+        return DriveResult::failure("no image picker on screen");
+    picker->cancel();
+    return DriveResult::ok();
+}
+
 void DeviceDriver::wait(double seconds) { foundation::RunLoop::main().runFor(std::max(0.0, seconds)); }
 
 bool DeviceDriver::settle(double timeoutSeconds)
@@ -217,6 +270,7 @@ std::string DeviceDriver::tree(HiddenViews hidden)
     if (!window)
         return "null";
     window->layoutIfNeeded();
+    WebView::updateWebViewsIn(*window);
     return ViewTreeDump::json(*window, hidden);
 }
 
@@ -226,6 +280,7 @@ std::string DeviceDriver::screen()
     if (!window)
         return {};
     window->layoutIfNeeded();
+    WebView::updateWebViewsIn(*window);
     return ViewTreeDump::outline(*window);
 }
 
