@@ -120,9 +120,7 @@ std::shared_ptr<RQJson> BlockListViewController::fetcher()
 {
     if (m_json)
         return m_json;
-    auto delegate = AppDelegate::shared();
-    auto json = delegate ? std::make_shared<RQJson>(delegate->XMLDict(), delegate->bartitle())
-                         : std::make_shared<RQJson>(Value(), Array());
+    auto json = std::make_shared<RQJson>();
     // The product lists keep the one fetcher made when their view loaded; the news lists use a fresh one each time.
     if (m_configuration.family == BlockFamily::Products)
         m_json = json;

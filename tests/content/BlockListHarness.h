@@ -157,6 +157,8 @@ struct Entry {
     std::string name;
     std::string type;
     std::string bid;
+    // Further attributes as written in the element, such as `pptid="301" weburl="110"`.
+    std::string attributes = {};
 };
 
 inline std::filesystem::path documents(const std::string& file) { return foundation::Sandbox::documents() / file; }
@@ -209,7 +211,7 @@ public:
         simulator.device().setReachability(host, reachable ? net::NetworkStatus::ReachableViaWiFi : net::NetworkStatus::NotReachable);
     }
 
-    void launch(const std::vector<Entry>& entries, int producescount = 10)
+    void launch(const std::vector<Entry>& entries, int producescount = 10, Value launchOptions = {})
     {
         std::string settings = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n";
         auto setting = [&](const std::string& name, const std::string& value) {
@@ -229,13 +231,13 @@ public:
 
         std::string navigation = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<navigation>\n";
         for (const auto& entry : entries)
-            navigation += "    <item name=\"" + entry.name + "\" type=\"" + entry.type + "\" bid=\"" + entry.bid + "\"/>\n";
+            navigation += "    <item name=\"" + entry.name + "\" type=\"" + entry.type + "\" bid=\"" + entry.bid + "\" " + entry.attributes + "/>\n";
         navigation += "</navigation>\n";
         std::ofstream(simulator.bundle() / "myxml.xml", std::ios::trunc) << navigation;
 
         ui::Application::sharedApplication().reset();
         app = std::make_shared<AppDelegate>();
-        ASSERT_TRUE(simulator.launch(app));
+        ASSERT_TRUE(simulator.launch(app, std::move(launchOptions)));
     }
 
     // The root list of navigation entry `index`.

@@ -3,6 +3,7 @@
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ViewDescription.h"
@@ -21,6 +22,8 @@ namespace {
 
 // Layout width of a page without a viewport tag, as on the phone.
 constexpr double defaultLayoutWidth = 980;
+// Real seconds within which the engine reports a navigation that a click or a script started.
+constexpr double navigationGrace = 0.1;
 
 // Reads what the tree shows of the page in one round trip: viewport tag, document size, scroll position and the
 // visible elements a person would look at or tap, in document order, with rectangles in CSS pixels of the viewport.
@@ -30,7 +33,7 @@ constexpr const char* snapshotScript = R"JS((function () {
   var out = { v: meta ? (meta.getAttribute('content') || '') : null,
     w: Math.max(de ? de.scrollWidth : 0, body ? body.scrollWidth : 0),
     h: Math.max(de ? de.scrollHeight : 0, body ? body.scrollHeight : 0),
-    x: window.scrollX, y: window.scrollY, iw: window.innerWidth, ih: window.innerHeight, e: [] };
+    x: window.scrollX, y: window.scrollY, title: document.title, e: [] };
   var list = document.querySelectorAll('a[href],img,button,input,select,textarea,h1,h2,h3,h4,h5,h6,p');
   for (var i = 0; i < list.length; i++) {
     var el = list[i], r = el.getBoundingClientRect();
@@ -126,6 +129,7 @@ double viewportZoom(const std::string& content, double viewWidth)
 
 struct WebView::PageGeometry {
     bool known = false;
+    std::string title;
     std::optional<std::string> viewport;
     graphics::Size document;
     graphics::Point scroll;
@@ -293,7 +297,14 @@ bool WebView::isLoading() const { return m_page && m_page->isLoading(); }
 
 std::string WebView::url() const { return m_page ? m_page->url() : std::string(); }
 
-std::string WebView::pageTitle() const { return m_page ? m_page->title() : std::string(); }
+std::string WebView::pageTitle() const
+{
+    if (!m_page)
+        return {};
+    // The engine learns a new title a moment after the load ended; the page itself knows it at once.
+    std::string title = m_page->title();
+    return title.empty() ? m_geometry->title : title;
+}
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view script)
 {
@@ -302,6 +313,7 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view scr
         return {};
     }
     WebScriptResult result = m_page->evaluate(script, scriptTimeout);
+    awaitNavigation();
     if (!result.ok)
         foundation::Log::log("script gave no value: ", result.message);
     else if (!result.message.empty())
@@ -360,6 +372,7 @@ void WebView::loadCommitted(const std::string& url)
     request.url = url;
     m_request = request;
     m_geometry->known = false;
+    m_geometry->title.clear();
     m_geometry->viewport.reset();
     m_geometry->scroll = {};
     m_geometry->pushedScroll = {};
@@ -447,6 +460,7 @@ void WebView::updateFromPage()
     const foundation::Value& page = *snapshot;
     double zoom = m_geometry->zoom;
     m_geometry->document = { page["w"].doubleValue(), page["h"].doubleValue() };
+    m_geometry->title = page["title"].textOr("");
     graphics::Point scroll { page["x"].doubleValue(), page["y"].doubleValue() };
     m_scrollView->setContentSize({ m_geometry->document.width * zoom, m_geometry->document.height * zoom });
     // The page scrolled by itself (a script, an anchor): the scroll view follows unless a finger holds it.
@@ -517,10 +531,30 @@ void WebView::deliverClick(graphics::Point pointInView)
     layoutSubviews();
     graphics::Point shift = pageShift();
     m_page->click(pointInView.x + shift.x, pointInView.y + shift.y);
-    // What the click starts (a navigation, a script) reaches the engine after the page ran its handlers and
-    // timers that were due: hold the work until the page answered once more.
+    awaitNavigation();
+}
+
+void WebView::awaitNavigation()
+{
+    // A navigation that a click or a script starts reaches this side some milliseconds after the page ran its
+    // handlers and its due timers: hold the work until the page answered twice and a moment has passed.
     auto work = std::make_shared<foundation::PendingWork>();
-    m_page->evaluateInBackground("await new Promise(function (done) { setTimeout(done, 0); });", [work] { work->release(); });
+    awaitPageTasks(2, work);
+    foundation::Thread::detach([work] { foundation::Thread::sleepFor(navigationGrace); });
+}
+
+void WebView::awaitPageTasks(int rounds, std::shared_ptr<foundation::PendingWork> work)
+{
+    if (!m_page || rounds <= 0)
+        return;
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    m_page->evaluateInBackground("await new Promise(function (done) { setTimeout(done, 0); });", [weakSelf, rounds, work] {
+        // Called from inside the engine's events: go on from the run loop.
+        foundation::RunLoop::main().post([weakSelf, rounds, work] {
+            if (auto self = std::static_pointer_cast<WebView>(weakSelf.lock()))
+                self->awaitPageTasks(rounds - 1, work);
+        });
+    });
 }
 
 void WebView::describe(ViewDescription& description) const

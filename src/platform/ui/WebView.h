@@ -96,6 +96,9 @@ private:
     void failWithoutEngine(const foundation::UrlRequest& request);
     void scrollViewOffsetChanged();
     void deliverClick(graphics::Point pointInView);
+    void awaitNavigation();
+    // Holds `work` until the page ran its due tasks `rounds` times over.
+    void awaitPageTasks(int rounds, std::shared_ptr<foundation::PendingWork> work);
     void applyZoom();
     graphics::Point pageShift() const;
 

@@ -44,6 +44,7 @@ GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient* client)
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(m_view, "create", G_CALLBACK(onCreate), this);
     setSize(320, 480);
     gtk_widget_show_all(m_window);
 }
@@ -53,6 +54,8 @@ GtkWebPage::~GtkWebPage()
     cancelTimeout();
     g_signal_handlers_disconnect_by_data(m_view, this);
     for (auto& [id, decision] : m_decisions) {
+        if (!decision)
+            continue;
         webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
     }
@@ -127,6 +130,25 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     return TRUE;
 }
 
+GtkWidget* GtkWebPage::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data)
+{
+    // window.open: no new window, but the same question as for a link, and the page loads here.
+    auto* self = static_cast<GtkWebPage*>(data);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    ui::WebNavigationAction described;
+    described.url = text(webkit_uri_request_get_uri(request));
+    described.httpMethod = "GET";
+    described.type = navigationType(webkit_navigation_action_get_navigation_type(action));
+    described.newWindow = true;
+    if (!self->m_client || described.url.empty() || described.url == "about:blank")
+        return nullptr;
+    std::uint64_t id = self->m_nextDecision++;
+    self->m_decisions.emplace(id, nullptr);
+    self->m_newWindowLoads.emplace(id, described.url);
+    self->m_client->decideNavigation(id, described);
+    return nullptr;
+}
+
 void GtkWebPage::decide(std::uint64_t id, bool allow)
 {
     auto found = m_decisions.find(id);
@@ -139,8 +161,10 @@ void GtkWebPage::decide(std::uint64_t id, bool allow)
         std::string url = newWindow->second;
         m_newWindowLoads.erase(newWindow);
         // This page has no windows: the new one's page loads here instead.
-        webkit_policy_decision_ignore(decision);
-        g_object_unref(decision);
+        if (decision) {
+            webkit_policy_decision_ignore(decision);
+            g_object_unref(decision);
+        }
         if (allow) {
             m_approvedUrl = url;
             webkit_web_view_load_uri(m_view, url.c_str());
@@ -343,13 +367,13 @@ void GtkWebPage::sendButton(GdkEventType type, double x, double y)
     event->any.window = GDK_WINDOW(g_object_ref(window));
     event->any.send_event = TRUE;
     if (type == GDK_MOTION_NOTIFY) {
-        event->motion.time = ++m_eventTime;
+        event->motion.time = GDK_CURRENT_TIME;
         event->motion.x = x;
         event->motion.y = y;
         event->motion.x_root = x;
         event->motion.y_root = y;
     } else {
-        event->button.time = ++m_eventTime;
+        event->button.time = GDK_CURRENT_TIME;
         event->button.x = x;
         event->button.y = y;
         event->button.x_root = x;
@@ -357,8 +381,10 @@ void GtkWebPage::sendButton(GdkEventType type, double x, double y)
         event->button.button = 1;
         event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
     }
-    if (pointer)
+    if (pointer) {
         gdk_event_set_device(event, pointer);
+        gdk_event_set_source_device(event, pointer);
+    }
     gtk_widget_event(GTK_WIDGET(m_view), event);
     gdk_event_free(event);
 }

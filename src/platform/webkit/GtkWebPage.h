@@ -41,6 +41,7 @@ private:
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
     static gboolean onLoadTimedOut(gpointer);
+    static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
 
     void startTimeout(double seconds);
     void cancelTimeout();
@@ -51,6 +52,7 @@ private:
     ui::WebPageClient* m_client;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
+    // The engine's decisions waiting for the client; nullptr for a window.open, which has none.
     std::map<std::uint64_t, WebKitPolicyDecision*> m_decisions;
     // Allowed new-window navigations, loaded again in this page: the engine asks once more, and is answered yes.
     std::map<std::uint64_t, std::string> m_newWindowLoads;
@@ -59,7 +61,6 @@ private:
     guint m_timeoutSource = 0;
     bool m_timedOut = false;
     bool m_failed = false;
-    guint32 m_eventTime = 0;
 };
 
 }
