@@ -2,6 +2,7 @@
 
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/DeviceDriver.h"
 
 #include <algorithm>
@@ -102,6 +103,16 @@ std::vector<ShellCommand> makeCommands()
         { "defaults", {}, "the user defaults as JSON",
             [](const Arguments&) {
                 return CommandOutcome::answer(foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation()));
+            } },
+        { "pasteboard", {}, "the pasteboard as JSON: its text and the address copied beside it",
+            [](const Arguments&) {
+                const auto& pasteboard = ui::Pasteboard::generalPasteboard();
+                foundation::Dictionary copied;
+                if (pasteboard.string())
+                    copied.set("string", foundation::Value(*pasteboard.string()));
+                if (pasteboard.URL())
+                    copied.set("url", foundation::Value(*pasteboard.URL()));
+                return CommandOutcome::answer(foundation::toJson(foundation::Value(std::move(copied))));
             } },
         { "quit", {}, "ends the run", [](const Arguments&) { return CommandOutcome::ending(); } },
     };
