@@ -69,6 +69,8 @@ CurlHandlePool::Lease CurlHandlePool::lend()
 
 void CurlHandlePool::giveBack(CURL* handle)
 {
+    // Back to the defaults at once, so that an idle handle points at none of the finished transfer's buffers.
+    curl_easy_reset(handle);
     {
         std::lock_guard lock(m_mutex);
         if (m_idle.size() < maximumIdle) {

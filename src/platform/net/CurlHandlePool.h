@@ -19,9 +19,7 @@ public:
     struct Returner {
         void operator()(CURL* handle) const;
     };
-    // A lent handle; it goes back to the pool when released. It keeps the options of its last transfer (resetting
-    // them all costs more than a kept-alive request itself), so a borrower sets every option it relies on, and
-    // clears every pointer to its own buffers before giving it back.
+    // A lent handle, reset to libcurl's defaults; it goes back to the pool when released.
     using Lease = std::unique_ptr<CURL, Returner>;
 
     // The process's pool; never destroyed, so transfers still running at exit find it alive.

@@ -175,18 +175,6 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     if (!lease)
         return HttpError { HttpErrorKind::Other, "cannot create a transfer handle" };
     CURL* handle = lease.get();
-    // The handle goes back to the pool pointing at none of this transfer's buffers.
-    struct Detach {
-        CURL* handle;
-        ~Detach()
-        {
-            curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, nullptr);
-            curl_easy_setopt(handle, CURLOPT_HTTPHEADER, nullptr);
-            curl_easy_setopt(handle, CURLOPT_WRITEDATA, nullptr);
-            curl_easy_setopt(handle, CURLOPT_PREREQDATA, nullptr);
-            curl_easy_setopt(handle, CURLOPT_POSTFIELDS, nullptr);
-        }
-    } detach { handle };
 
     HeaderList headerList;
     auto appendHeader = [&](const std::string& line) {
@@ -236,23 +224,21 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     option(CURLOPT_WRITEDATA, &body);
     // A reply that announces its size is refused before its body arrives.
     option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBodySize));
-    // A pooled handle keeps the options of its last transfer, so every option any transfer sets is set here each
-    // time, to its default where this transfer does not need it.
-    curl_blob blob { certificates.data(), certificates.size(), CURL_BLOB_COPY };
-    // The bundle file gives way to these; the system's authorities stay trusted through its folder.
-    option(CURLOPT_CAINFO_BLOB, certificates.empty() ? nullptr : &blob);
-    option(CURLOPT_TIMEOUT_MS, request.timeout > 0 ? static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)) : 0L);
-    option(CURLOPT_FOLLOWLOCATION, request.redirects == RedirectPolicy::Follow ? 1L : 0L);
-    option(CURLOPT_MAXREDIRS, maxRedirects);
+    if (!certificates.empty()) {
+        // The bundle file gives way to these; the system's authorities stay trusted through its folder.
+        curl_blob blob { certificates.data(), certificates.size(), CURL_BLOB_COPY };
+        option(CURLOPT_CAINFO_BLOB, &blob);
+    }
+    if (request.timeout > 0)
+        option(CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)));
+    if (request.redirects == RedirectPolicy::Follow) {
+        option(CURLOPT_FOLLOWLOCATION, 1L);
+        option(CURLOPT_MAXREDIRS, maxRedirects);
+    }
     if (request.method == HttpMethod::Post) {
         option(CURLOPT_POST, 1L);
         option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         option(CURLOPT_POSTFIELDS, request.body.data());
-    } else {
-        option(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1));
-        option(CURLOPT_POSTFIELDS, nullptr);
-        // After the fields, which make the method POST.
-        option(CURLOPT_HTTPGET, 1L);
     }
     if (!set)
         return HttpError { HttpErrorKind::Other, "cannot set up the transfer" };
