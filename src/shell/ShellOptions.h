@@ -20,8 +20,8 @@ struct ParsedOptions;
 
 // The command line of `portal`:
 //   portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none] [--clock real|virtual]
-//              [--script FILE] [--timing]
-//   portal demo [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]
+//              [--address-book granted|denied] [--script FILE] [--timing]
+//   portal demo [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--address-book ...] [--timing]
 //   portal pictures [--root DIR]     (draws the bundle and demo pictures into the source tree)
 //   portal help                      (this usage and every script command)
 // The clock is virtual for `portal run` with a script and real otherwise, unless --clock says.
@@ -32,6 +32,8 @@ struct ShellOptions {
     std::string iosVersion = "7.0";
     ScreenOption screen = ScreenOption::Tall;
     foundation::ClockMode clock = foundation::ClockMode::Real;
+    // The user's answer when the application asks for the address book.
+    bool addressBookGranted = true;
     std::optional<std::string> script;
     // Prints the time to the installed frame, from main() and from the start of the process, on standard error.
     bool timing = false;
