@@ -11,6 +11,7 @@ using namespace zbar;
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 namespace kits {
 
@@ -32,6 +33,40 @@ bool apply(zbar_image_scanner_t* scanner, Symbology symbology, SymbologyConfig c
         == 0;
 }
 
+bool isUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > bytes.size() || (length == 2 && lead < 0xC2) || (length == 4 && lead > 0xF4))
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// A code's bytes as text: UTF-8 as written, anything else read as ISO-8859-1, the QR codes' default.
+std::string textOf(std::string bytes)
+{
+    if (isUtf8(bytes))
+        return bytes;
+    std::string text;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
 // The decode itself, on the worker thread; it owns copies of everything it reads.
 struct Decode {
     std::mutex mutex;
@@ -47,6 +82,11 @@ std::vector<QrSymbol> decodeGrey(const std::vector<std::uint8_t>& grey, unsigned
     ImageHandle image(zbar_image_create());
     if (!scanner || !image) {
         foundation::Log::write("code scanner: zbar could not be set up");
+        return {};
+    }
+    // zbar guesses the character set of QR bytes and takes short UTF-8 Chinese for Shift-JIS; the bytes come raw.
+    if (!apply(scanner.get(), Symbology::QrCode, static_cast<SymbologyConfig>(ZBAR_CFG_BINARY), 1)) {
+        foundation::Log::write("code scanner: zbar refused raw QR bytes");
         return {};
     }
     for (const auto& [symbology, config, value] : settings) {
@@ -66,7 +106,7 @@ std::vector<QrSymbol> decodeGrey(const std::vector<std::uint8_t>& grey, unsigned
     for (const zbar_symbol_t* symbol = zbar_image_first_symbol(image.get()); symbol; symbol = zbar_symbol_next(symbol)) {
         const char* data = zbar_symbol_get_data(symbol);
         unsigned length = zbar_symbol_get_data_length(symbol);
-        symbols.push_back({ static_cast<Symbology>(zbar_symbol_get_type(symbol)), data ? std::string(data, length) : std::string() });
+        symbols.push_back({ static_cast<Symbology>(zbar_symbol_get_type(symbol)), data ? textOf(std::string(data, length)) : std::string() });
     }
     return symbols;
 }

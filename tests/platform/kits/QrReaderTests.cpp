@@ -46,6 +46,8 @@ TEST(QrReaderTests, TheScannerReadsQrCodesAndFindsNothingInOtherPictures)
         { "address", CodePicture::qr("http://example.com/news?id=7&x=1"), { "http://example.com/news?id=7&x=1" } },
         { "UTF-8 card", CodePicture::qr(card), { card } },
         { "small modules", CodePicture::qr("tel://4008001234", 2), { "tel://4008001234" } },
+        { "short UTF-8", CodePicture::qr("赵六"), { "赵六" } },
+        { "ISO-8859-1 bytes", CodePicture::qr("caf\xe9 cr\xe8me"), { "café crème" } },
         { "blank", CodePicture::blank(200, 200), {} },
         { "one pixel", CodePicture::blank(1, 1), {} },
     };
