@@ -1,20 +1,15 @@
 #include "shell/Shell.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/kits/FrontMostView.h"
-#include "platform/kits/ImagePicker.h"
-#include "platform/kits/PullToRefreshTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/DeviceDriver.h"
 #include "platform/ui/Window.h"
 #include "shell/BundleWriter.h"
 #include "shell/DemoContent.h"
 #include "shell/DemoServer.h"
+#include "shell/ProcessStart.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -42,52 +37,9 @@ ui::ScreenMode screenMode(ScreenOption option)
     return ui::ScreenMode::None;
 }
 
-CommandOutcome fromDrive(const ui::DriveResult& result)
-{
-    return result ? CommandOutcome {} : CommandOutcome::failure(result.error);
-}
-
 std::shared_ptr<ui::Window> keyWindow()
 {
     return ui::Application::sharedApplication().keyWindow();
-}
-
-CommandOutcome pull(bool down)
-{
-    const auto window = keyWindow();
-    auto* table = window ? kits::PullToRefreshTable::frontMost(*window) : nullptr;
-    if (!table)
-        return CommandOutcome::failure("no pull-to-refresh table on screen");
-    if (down)
-        table->pullDown();
-    else
-        table->pullUp();
-    return {};
-}
-
-CommandOutcome scrollTo(int row)
-{
-    const auto window = keyWindow();
-    auto* table = window ? kits::frontMostTable(*window) : nullptr;
-    if (!table)
-        return CommandOutcome::failure("no table on screen");
-    if (!kits::scrollToRow(*table, row))
-        return CommandOutcome::failure("no row " + std::to_string(row) + " in the table");
-    return {};
-}
-
-CommandOutcome answerPicker(const std::optional<std::string>& imageFile)
-{
-    const auto picker = kits::ImagePicker::frontMost();
-    if (!picker)
-        return CommandOutcome::failure("no image picker on screen");
-    if (!imageFile) {
-        picker->cancel();
-        return {};
-    }
-    if (!picker->pick(*imageFile))
-        return CommandOutcome::failure("not a picture: " + *imageFile);
-    return {};
 }
 
 bool frameInstalled()
@@ -159,53 +111,7 @@ void Shell::fail(const std::string& message)
 
 CommandOutcome Shell::execute(const Command& command)
 {
-    using ui::DeviceDriver;
-    switch (command.kind) {
-    case CommandKind::Tree:
-        return CommandOutcome::answer(DeviceDriver::tree(command.includeHidden ? ui::HiddenViews::Include : ui::HiddenViews::Omit));
-    case CommandKind::Screen:
-        return CommandOutcome::answer(DeviceDriver::screen());
-    case CommandKind::Tap:
-        return fromDrive(DeviceDriver::tap(command.point));
-    case CommandKind::TapText:
-        return fromDrive(DeviceDriver::tapText(command.text));
-    case CommandKind::TapTag:
-        return fromDrive(DeviceDriver::tapTag(command.tag));
-    case CommandKind::Type:
-        return fromDrive(DeviceDriver::type(command.text));
-    case CommandKind::Drag:
-        return fromDrive(DeviceDriver::drag(command.point, command.endPoint, command.seconds.value_or(0.3)));
-    case CommandKind::LongPress:
-        return fromDrive(DeviceDriver::longPress(command.point, command.seconds.value_or(0)));
-    case CommandKind::Wait:
-        DeviceDriver::wait(command.seconds.value_or(0));
-        return {};
-    case CommandKind::Settle:
-        return DeviceDriver::settle() ? CommandOutcome {} : CommandOutcome::failure("background work did not finish");
-    case CommandKind::WaitFor:
-        return fromDrive(DeviceDriver::waitFor(command.text, command.seconds.value_or(7)));
-    case CommandKind::Alerts:
-        return CommandOutcome::answer(DeviceDriver::alertsJson());
-    case CommandKind::AlertTap:
-        return fromDrive(DeviceDriver::alertTap(command.text));
-    case CommandKind::Opened:
-        return CommandOutcome::answer(DeviceDriver::openedJson());
-    case CommandKind::Defaults:
-        return CommandOutcome::answer(foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation()));
-    case CommandKind::PullDown:
-        return pull(true);
-    case CommandKind::PullUp:
-        return pull(false);
-    case CommandKind::ScrollTo:
-        return scrollTo(command.row);
-    case CommandKind::PickImage:
-        return answerPicker(command.text);
-    case CommandKind::PickCancel:
-        return answerPicker(std::nullopt);
-    case CommandKind::Quit:
-        return { {}, std::nullopt, true };
-    }
-    return CommandOutcome::failure("unknown command");
+    return command.run();
 }
 
 int Shell::run()
@@ -220,7 +126,7 @@ int Shell::run()
     }
     DemoServer server(*tree / "demo");
     if (!server.start()) {
-        fail("the demo server found no free port");
+        fail(server.error());
         return 2;
     }
     std::string folder = (std::filesystem::temp_directory_path() / "portal-demo-XXXXXX").string();
@@ -275,8 +181,14 @@ int Shell::runApplication()
         foundation::RunLoop::main().runUntil(frameInstalled, 10);
     if (m_options.timing) {
         const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - m_started;
-        char figure[64];
-        std::snprintf(figure, sizeof figure, "launch: %.3f ms", elapsed.count());
+        const auto sinceStart = ProcessStart::untilNow();
+        char figure[160];
+        if (sinceStart) {
+            std::snprintf(figure, sizeof figure, "launch: %.3f ms from main(), %.3f ms from process start (%s)", elapsed.count(),
+                sinceStart->milliseconds, sinceStart->source.c_str());
+        } else {
+            std::snprintf(figure, sizeof figure, "launch: %.3f ms from main()", elapsed.count());
+        }
         m_err << figure << (frameInstalled() ? "" : " (no frame installed)") << std::endl;
     }
 

@@ -8,7 +8,7 @@
 
 namespace shell {
 
-enum class ShellMode { Run, Demo, Pictures };
+enum class ShellMode { Run, Demo, Pictures, Help };
 
 enum class ScreenOption {
     Tall,  // 640 x 1136 pixels, 320 x 568 points
@@ -23,6 +23,7 @@ struct ParsedOptions;
 //              [--script FILE] [--timing]
 //   portal demo [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]
 //   portal pictures [--root DIR]     (draws the bundle and demo pictures into the source tree)
+//   portal help                      (this usage and every script command)
 // The clock is virtual for `portal run` with a script and real otherwise, unless --clock says.
 struct ShellOptions {
     ShellMode mode = ShellMode::Run;
@@ -32,7 +33,7 @@ struct ShellOptions {
     ScreenOption screen = ScreenOption::Tall;
     foundation::ClockMode clock = foundation::ClockMode::Real;
     std::optional<std::string> script;
-    // Prints the time from the start of the process to the installed frame on standard error.
+    // Prints the time to the installed frame, from main() and from the start of the process, on standard error.
     bool timing = false;
     // `portal pictures`: the source tree to write into.
     std::string root = ".";

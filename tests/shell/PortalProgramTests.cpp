@@ -1,4 +1,5 @@
 #include "PortalProcess.h"
+#include "platform/graphics/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,15 @@ TEST(PortalProgramTests, ARunAnswersItsScriptAndExitsOneAtTheFirstFailure)
             + " --ios 6.1 --screen 640x960 --timing --script SCRIPT",
         "# the frame is there at once on a first launch\ntree\ntap-text 不存在\ntree\n");
     EXPECT_EQ(run.status, 1);
-    // One tree only: the run ended at line 3. The short screen and iOS 6 put the tab bar at 480 - 45 - 20.
+    // One tree only: the run ended at line 3. On iOS 6 the frame starts below the status bar and the tab bar lies
+    // 480 - 45 - 20 into it, so its bottom edge meets the short screen's.
     ASSERT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
     EXPECT_TRUE(run.out.starts_with("{\"class\":\"Window\",\"frame\":[0,0,320,480]")) << run.out;
-    EXPECT_NE(run.out.find("\"class\":\"VarexTabBar\",\"frame\":[0,415,320,45]"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"controller\":\"SideMenuContainer\",\"frame\":[0,20,320,460]"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"class\":\"VarexTabBar\",\"frame\":[0,435,320,45]"), std::string::npos) << run.out;
     EXPECT_TRUE(run.err.starts_with("launch: ")) << run.err;
+    EXPECT_NE(run.err.find(" ms from main(), "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" ms from process start (kernel start time)\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\nerror: line 3: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("不存在"), std::string::npos) << run.err;
 }
@@ -59,17 +64,45 @@ TEST(PortalProgramTests, TheDemoShowsTheFiveTabs)
     EXPECT_TRUE(run.err.starts_with("demo server at http://127.0.0.1:")) << run.err;
 }
 
-// A registration on the demo server: code, countdown, verification and the stored account.
-TEST(PortalProgramTests, TheDemoRegistersAnAccount)
+// The demo account as a user meets it: log in, rename, upload an avatar, log out and in again; the second
+// login brings back the new nickname and the uploaded avatar from the demo server.
+TEST(PortalProgramTests, TheDemoAccountLogsInAndKeepsItsNicknameAndAvatar)
+{
+    TemporaryFolder folder("program-demo-account");
+    const auto picture = folder.path() / "face.png";
+    const auto png = graphics::Image(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0x90)).encodePng();
+    ASSERT_TRUE(png && foundation::Sandbox::writeFileAtomically(picture, *png));
+    const auto run = runPortal(folder, "demo --script SCRIPT",
+        "wait-for 用户中心\ntap-text 用户中心\nwait-for 自动登录\n"
+        "tap-text 用户名\ntype 13800000000\ntap-text '密   码'\ntype demo123\ntap-text 登录\n"
+        "wait-for 演示用户\ndefaults\n"
+        "tap-text 完善个人资料\ntap-text 请输入昵称\ntype 小演\ntap-text 确定\nwait-for 小演\n"
+        "tap 50 100\nalert-tap 从手机相册选取\nwait 1\npick-image " + picture.string() + "\nwait 1\nsettle\n"
+        "tap-text 注销\ntap-text 登录\nsettle\ndefaults\ntree\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const auto firstDefaults = run.out.substr(0, run.out.find('\n'));
+    EXPECT_NE(firstDefaults.find("\"loginSuccess\":\"yes\""), std::string::npos) << firstDefaults;
+    EXPECT_NE(firstDefaults.find("\"nickName\":\"演示用户\""), std::string::npos) << firstDefaults;
+    EXPECT_NE(firstDefaults.find("\"userid\":\"10001\""), std::string::npos) << firstDefaults;
+    const auto later = run.out.substr(run.out.find('\n') + 1);
+    EXPECT_NE(later.find("\"nickName\":\"小演\""), std::string::npos) << later;
+    EXPECT_NE(later.find("/user/avatar/1.png\""), std::string::npos) << later;
+}
+
+// A registration on the demo server: code, countdown, verification, the stored account and the user centre's
+// login with it.
+TEST(PortalProgramTests, TheDemoRegistersAnAccountAndLogsIn)
 {
     TemporaryFolder folder("program-register");
     const auto run = runPortal(folder, "demo --script SCRIPT",
         "wait-for 交流中心\ntap-text 用户中心\ntap-text 注册\nwait 1\n"
-        "tap-tag 10\ntype 13800138000\ntap-tag 20\nwait-for 59秒后可以重新获取验证码\n"
-        "tap-tag 11\ntype 1234\ntap-tag 21\nwait-for 请牢记您输入的手机号码，这将成为您今后登陆的唯一用户信息\n"
-        "tap-tag 12\ntype abc123\ntap-tag 22\nwait 1\ndefaults\nquit\n");
+        "tap-tag 10\ntype 13900000009\ntap-tag 20\nwait-for 59秒后可以重新获取验证码\n"
+        "tap-tag 11\ntype 123456\ntap-tag 21\nwait-for 请牢记您输入的手机号码，这将成为您今后登陆的唯一用户信息\n"
+        "tap-tag 12\ntype abc123\ntap-tag 22\nwait 1\nalerts\ndefaults\nquit\n");
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("\"username\":\"13800138000\""), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("\"IsAutologin\":\"yes\""), std::string::npos) << run.out;
+    EXPECT_TRUE(run.out.starts_with("[]\n")) << run.out;
+    for (const char* pair : { "\"username\":\"13900000009\"", "\"IsAutologin\":\"yes\"", "\"loginSuccess\":\"yes\"",
+             "\"nickName\":\"13900000009\"" })
+        EXPECT_NE(run.out.find(pair), std::string::npos) << pair << "\n" << run.out;
     EXPECT_EQ(run.out.find("abc123"), std::string::npos) << run.out;
 }

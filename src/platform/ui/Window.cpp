@@ -19,6 +19,54 @@ namespace {
 
 double distance(graphics::Point a, graphics::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+ViewController* presentedBy(ViewController& controller)
+{
+    ViewController* presented = controller.presentedViewController();
+    return presented && presented->presentingViewController() == &controller ? presented : nullptr;
+}
+
+// Every controller whose view the window shows, parents first.
+void collectShown(ViewController& controller, const View& window, std::vector<std::shared_ptr<ViewController>>& out)
+{
+    out.push_back(controller.shared_from_this());
+    for (const auto& child : controller.childViewControllers()) {
+        if (View* view = child->viewIfLoaded(); view && view->isDescendantOf(&window))
+            collectShown(*child, window, out);
+    }
+    if (ViewController* presented = presentedBy(controller))
+        collectShown(*presented, window, out);
+}
+
+// The child controller whose root view is drawn last below `view`.
+void frontMostChild(const View& view, const ViewController& parent, ViewController*& found)
+{
+    if (view.isHidden())
+        return;
+    for (const auto& subview : view.subviews()) {
+        auto* owner = dynamic_cast<ViewController*>(subview->viewDelegate());
+        if (owner && owner->parentViewController() == &parent && !subview->isHidden())
+            found = owner;
+        frontMostChild(*subview, parent, found);
+    }
+}
+
+ViewController* frontMostController(ViewController* controller)
+{
+    while (controller) {
+        if (ViewController* presented = presentedBy(*controller)) {
+            controller = presented;
+            continue;
+        }
+        ViewController* child = nullptr;
+        if (View* view = controller->viewIfLoaded())
+            frontMostChild(*view, *controller, child);
+        if (!child)
+            break;
+        controller = child;
+    }
+    return controller;
+}
+
 // Whether `a`, once recognised, keeps `b` from recognising. As on the platform, a tap recogniser never stops one
 // that needs more taps, so a double tap still comes through after the single tap.
 bool canPrevent(GestureRecognizer& a, GestureRecognizer& b)
@@ -228,12 +276,10 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
     bool visible = !isHidden();
     if (old && visible)
         old->beginAppearanceTransition(false, false);
-    if (controller) {
-        const ViewPtr& view = controller->view();
-        view->setFrame(bounds());
-        insertSubview(view, 0);
-        if (visible)
-            controller->beginAppearanceTransition(true, false);
+    // A hidden window installs its root's view when it is shown, so the view loads then, as on the phone.
+    if (controller && visible) {
+        installRootView();
+        controller->beginAppearanceTransition(true, false);
     }
     if (old) {
         if (View* oldView = old->viewIfLoaded(); oldView && oldView->superview() == this)
@@ -245,11 +291,69 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
         controller->endAppearanceTransition();
 }
 
+void Window::installRootView()
+{
+    const ViewPtr& view = m_rootViewController->view();
+    if (view->superview() == this)
+        return;
+    view->setFrame(controllerFrame());
+    insertSubview(view, 0);
+}
+
+graphics::Rect Window::controllerFrame() const
+{
+    graphics::Rect frame = bounds();
+    if (Device::current().majorSystemVersion() <= 6 && !Application::sharedApplication().isStatusBarHidden()) {
+        frame.origin.y += Application::statusBarHeight;
+        frame.size.height -= Application::statusBarHeight;
+    }
+    return frame;
+}
+
+bool Window::rotate(InterfaceOrientation orientation)
+{
+    foundation::RunLoop::assertMainThread();
+    auto protector = shared_from_this();
+    ViewController* deciding = frontMostController(m_rootViewController.get());
+    if (deciding && !deciding->shouldAutorotateToInterfaceOrientation(orientation))
+        return false;
+    InterfaceOrientation from = m_orientation;
+    if (orientation == from)
+        return true;
+    std::vector<std::shared_ptr<ViewController>> shown;
+    if (m_rootViewController)
+        collectShown(*m_rootViewController, *this, shown);
+    for (const auto& controller : shown)
+        controller->willRotateToInterfaceOrientation(orientation, rotationDuration);
+    m_orientation = orientation;
+    graphics::Size screen = Device::current().mainScreenBounds().size;
+    if (isLandscape(orientation))
+        std::swap(screen.width, screen.height);
+    View::animate(rotationDuration, [&] {
+        setFrame({ frame().origin, screen });
+        for (const auto& subview : subviews()) {
+            if (dynamic_cast<ViewController*>(subview->viewDelegate()))
+                subview->setFrame(controllerFrame());
+        }
+        layoutIfNeeded();
+        for (const auto& controller : shown)
+            controller->willAnimateRotationToInterfaceOrientation(orientation, rotationDuration);
+    }, [shown = std::vector<std::weak_ptr<ViewController>>(shown.begin(), shown.end()), from](bool) {
+        for (const auto& weak : shown) {
+            if (auto controller = weak.lock())
+                controller->didRotateFromInterfaceOrientation(from);
+        }
+    });
+    return true;
+}
+
 void Window::makeKeyAndVisible()
 {
     auto protector = shared_from_this();
     setHidden(false);
     makeKeyWindow();
+    if (m_rootViewController)
+        installRootView();
     if (m_rootViewController && m_rootViewController->appearanceState() == AppearanceState::Disappeared) {
         m_rootViewController->beginAppearanceTransition(true, false);
         m_rootViewController->endAppearanceTransition();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
@@ -24,14 +25,26 @@ public:
 
     bool isWindow() const override { return true; }
 
-    // Setting it puts the controller's view over the window's bounds, below the other subviews, and, while the
+    // Setting it puts the controller's view over controllerFrame(), below the other subviews, and, while the
     // window is visible, runs the appearance callbacks of the old and the new root.
     ViewController* rootViewController() const { return m_rootViewController.get(); }
     void setRootViewController(std::shared_ptr<ViewController> controller);
 
+    // The frame a full-screen controller's view (the root's, a presented one's) takes: the bounds from iOS 7 on,
+    // where the status bar lies over the view; below iOS 7 the bounds less the status bar while it shows.
+    graphics::Rect controllerFrame() const;
+
     void makeKeyAndVisible();
     void makeKeyWindow();
     bool isKeyWindow() const;
+
+    // Turns the interface when the front-most controller (the one presented last, else the child whose view is
+    // drawn in front, all the way down) accepts `orientation`: willRotate on every controller shown, the window's
+    // bounds turned (landscape swaps the main screen's width and height) with the root and presented views over
+    // them, layout and willAnimate inside a recorded animation, didRotate once it ran. False when refused.
+    bool rotate(InterfaceOrientation orientation);
+    InterfaceOrientation interfaceOrientation() const { return m_orientation; }
+    static constexpr double rotationDuration = 0.3;
 
     // The first responder when it is a view inside this window.
     Responder* firstResponder() const;
@@ -52,6 +65,8 @@ public:
     static constexpr double doubleTapInterval = 0.35;
 
 private:
+    // Puts the root controller's view into the window (loading it) unless it is there.
+    void installRootView();
     class TouchSequence;
     void beginSequence(graphics::Point point);
     void endSequence();
@@ -61,6 +76,7 @@ private:
     double m_lastTapTime = -1;
     graphics::Point m_lastTapPoint;
     int m_lastTapCount = 0;
+    InterfaceOrientation m_orientation = InterfaceOrientation::Portrait;
 };
 
 }

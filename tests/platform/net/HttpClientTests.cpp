@@ -1,8 +1,11 @@
 #include "platform/net/HttpClient.h"
 #include "support/ClosedPort.h"
 #include "support/ContentServer.h"
+#include "support/CountingHttpServer.h"
+#include "support/TlsServer.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -14,11 +17,11 @@ using support::Reply;
 
 namespace {
 
-std::string gzipped(const std::string& text)
+std::string gzipped(const std::string& text, int level = Z_BEST_COMPRESSION)
 {
     z_stream stream {};
     // 16 added to the window bits asks zlib for a gzip wrapper rather than a zlib one.
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
     std::string out(deflateBound(&stream, text.size()) + 32, '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     stream.avail_in = static_cast<uInt>(text.size());
@@ -50,7 +53,7 @@ TEST_F(HttpClientTest, GetSendsHeadersAndReturnsStatusHeadersBodyAndAddress)
     EXPECT_EQ(response.statusCode(), 200);
     EXPECT_EQ(response.body(), R"({"blocks":[1,2]})");
     EXPECT_EQ(response.header("x-served-by"), "script");
-    EXPECT_EQ(response.header("CONTENT-TYPE"), "application/json");
+    EXPECT_EQ(response.header("CONTENT-TYPE"), "application/json; charset=utf-8");
     EXPECT_EQ(response.url(), m_server.url("/api.aspx?type=AppNewBlocks&page=2"));
     EXPECT_FALSE(response.isRedirect());
 
@@ -202,8 +205,8 @@ TEST_F(HttpClientTest, CompressedRepliesArriveDecoded)
 {
     const std::string json = R"({"list":[)" + std::string(4000, ' ') + R"("end"]})";
     m_server.reply("/scripted-gzip", Reply::bytes(gzipped(json), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
-    // The server compresses text on its own when the client says it accepts that.
-    m_server.reply("/server-compressed", Reply::json(json));
+    // The server compresses JSON without a charset on its own when the client says it accepts that.
+    m_server.reply("/server-compressed", Reply::bytes(json, "application/json"));
 
     for (const std::string path : { "/scripted-gzip", "/server-compressed" }) {
         const auto result = m_client.get(m_server.url(path));
@@ -211,6 +214,133 @@ TEST_F(HttpClientTest, CompressedRepliesArriveDecoded)
         EXPECT_EQ(result.response().body(), json) << path;
         EXPECT_TRUE(result.response().header("Content-Encoding").has_value()) << path << " was sent uncompressed";
     }
+}
+
+TEST(HttpConnectionTest, RequestsFromEveryClientAndThreadShareOneKeptConnection)
+{
+    support::CountingHttpServer server(std::string(5000, 'k'));
+    ASSERT_TRUE(server.start());
+    const auto fetch = [&](const HttpClient& client, int i) {
+        const auto result = i % 3 == 2 ? client.post(server.url("/form"), {}, "n=" + std::to_string(i)) : client.get(server.url("/item?i=" + std::to_string(i)));
+        ASSERT_TRUE(result.ok()) << i << ": " << result.error().message;
+        EXPECT_EQ(result.response().body().size(), 5000u);
+    };
+
+    for (int i = 0; i < 10; ++i)
+        fetch(HttpClient(), i);
+    // A transfer on a thread that then ends leaves its connection to the next caller.
+    std::thread([&] { fetch(HttpClient(), 10); }).join();
+    fetch(HttpClient(), 11);
+
+    EXPECT_EQ(server.requests(), 12u);
+    EXPECT_EQ(server.connections(), 1u);
+}
+
+TEST_F(HttpClientTest, NothingOfOneTransferCarriesOverToTheNextOnTheSameHandle)
+{
+    m_server.reply("/form", Reply::text("posted"));
+    m_server.reply("/page", Reply::text("page"));
+    m_server.reply("/old", Reply::redirect("/page"));
+    m_server.reply("/slow", Reply::text("late"));
+    m_server.delay("/slow", 0.6);
+
+    // Run one after another on this thread, the transfers take turns on one pooled handle.
+    ASSERT_TRUE(m_client.post(m_server.url("/form"), { { "X-Only-Once", "1" } }, "a=1").ok());
+    const auto get = m_client.get(m_server.url("/page"));
+    const auto reported = m_client.send({ .method = HttpMethod::Get, .url = m_server.url("/old"), .headers = {}, .body = {}, .timeout = 5, .redirects = RedirectPolicy::Report });
+    const auto followed = m_client.get(m_server.url("/old"));
+    const auto timedOut = m_client.get(m_server.url("/slow"), {}, 0.2);
+    const auto patient = m_client.get(m_server.url("/slow"));
+
+    ASSERT_TRUE(get.ok()) << get.error().message;
+    const auto pageRequests = m_server.requestsTo("/page");
+    ASSERT_FALSE(pageRequests.empty());
+    EXPECT_EQ(pageRequests[0].method, "GET");
+    EXPECT_TRUE(pageRequests[0].body.empty());
+    EXPECT_FALSE(pageRequests[0].headers.contains("X-Only-Once"));
+    ASSERT_TRUE(reported.ok()) << reported.error().message;
+    EXPECT_EQ(reported.response().statusCode(), 302);
+    ASSERT_TRUE(followed.ok()) << followed.error().message;
+    EXPECT_EQ(followed.response().body(), "page");
+    ASSERT_FALSE(timedOut.ok());
+    EXPECT_EQ(timedOut.error().kind, HttpErrorKind::TimedOut);
+    ASSERT_TRUE(patient.ok()) << patient.error().message;
+    EXPECT_EQ(patient.response().body(), "late");
+}
+
+TEST(HttpConnectionTest, AServerThatClosesEveryConnectionIsStillAnswered)
+{
+    support::CountingHttpServer server("fresh", support::CountingHttpServer::ConnectionEnd::AfterEachReply);
+    ASSERT_TRUE(server.start());
+    HttpClient client;
+
+    for (int i = 0; i < 8; ++i) {
+        const auto result = i % 2 ? client.post(server.url("/form"), {}, "a=1") : client.get(server.url("/page"));
+        ASSERT_TRUE(result.ok()) << i << ": " << result.error().message;
+        EXPECT_EQ(result.response().body(), "fresh");
+    }
+    EXPECT_EQ(server.connections(), 8u);
+}
+
+TEST_F(HttpClientTest, RepliesBeyondTheBodyLimitFail)
+{
+    const std::size_t limit = HttpClient::maximumBodySize;
+    // A small compressed reply that unpacks beyond the limit fails as one that announces its size does.
+    m_server.reply("/bomb", Reply::bytes(gzipped(std::string(limit + 1, '\0'), Z_BEST_SPEED), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
+    m_server.reply("/large", Reply::bytes(std::string(limit + 1, 'x'), "application/octet-stream"));
+    m_server.reply("/full", Reply::bytes(gzipped(std::string(limit, 'y'), Z_BEST_SPEED), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
+
+    for (const std::string path : { "/bomb", "/large" }) {
+        const auto result = m_client.get(m_server.url(path), {}, 30);
+        ASSERT_FALSE(result.ok()) << path;
+        EXPECT_NE(result.error().message.find("larger than 64 MB"), std::string::npos) << path << ": " << result.error().message;
+    }
+    const auto full = m_client.get(m_server.url("/full"), {}, 30);
+    ASSERT_TRUE(full.ok()) << full.error().message;
+    EXPECT_EQ(full.response().body().size(), limit);
+}
+
+TEST_F(HttpClientTest, TlsIsVerifiedAndARedirectNeverLeadsFromHttpsToHttp)
+{
+    m_server.reply("/plain", Reply::text("in the clear"));
+    const std::string plain = m_server.url("/plain");
+    support::TlsServer secure([&](const httplib::Request& request, httplib::Response& response) {
+        if (request.path == "/to-http")
+            response.set_redirect(plain);
+        else if (request.path == "/to-https")
+            response.set_redirect("/page");
+        else
+            response.set_content("secure", "text/plain");
+    });
+    ASSERT_TRUE(secure.start());
+
+    const auto untrusted = m_client.get(secure.url("/page"), {}, 10);
+    ASSERT_FALSE(untrusted.ok()) << "a certificate no authority vouches for is refused";
+
+    HttpClient::setAdditionalTrustedCertificates(secure.certificatePem());
+    const auto page = m_client.get(secure.url("/page"), {}, 10);
+    const auto sameScheme = m_client.get(secure.url("/to-https"), {}, 10);
+    const auto downgrade = m_client.get(secure.url("/to-http"), {}, 10);
+    // Nor further down a chain that began in the clear.
+    m_server.reply("/up", Reply::redirect(secure.url("/to-http")));
+    const auto chained = m_client.get(m_server.url("/up"), {}, 10);
+    HttpClient::setAdditionalTrustedCertificates({});
+
+    ASSERT_TRUE(page.ok()) << page.error().message;
+    EXPECT_EQ(page.response().body(), "secure");
+    ASSERT_TRUE(sameScheme.ok()) << sameScheme.error().message;
+    EXPECT_EQ(sameScheme.response().url(), secure.url("/page"));
+    ASSERT_FALSE(downgrade.ok());
+    EXPECT_EQ(downgrade.error().kind, HttpErrorKind::BadUrl) << downgrade.error().message;
+    ASSERT_FALSE(chained.ok());
+    EXPECT_EQ(chained.error().kind, HttpErrorKind::BadUrl) << chained.error().message;
+    EXPECT_EQ(m_server.requestsTo("/up").size(), 1u);
+    EXPECT_TRUE(m_server.requestsTo("/plain").empty());
+    // The same redirect from plain HTTP is followed as before.
+    m_server.reply("/hop", Reply::redirect(plain));
+    const auto plainHop = m_client.get(m_server.url("/hop"), {}, 10);
+    ASSERT_TRUE(plainHop.ok()) << plainHop.error().message;
+    EXPECT_EQ(plainHop.response().body(), "in the clear");
 }
 
 TEST(HttpResponseTest, TextReplacesIllFormedUtf8)
