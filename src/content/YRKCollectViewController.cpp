@@ -46,14 +46,16 @@ std::string shownText(const Value& value)
     return value.isNullOrAbsent() ? std::string() : foundation::describe(value);
 }
 
-// The current user's favourites, read anew: absent when there is no store, no name or no entry for the name.
+// The owner of the favourites, as the detail page stores them: the "username" default, empty when absent.
+std::string userName()
+{
+    return foundation::UserDefaults::standard().stringForKey("username").value_or("");
+}
+
+// The current user's favourites, read anew: absent when there is no store or no entry for the name.
 Value favourites()
 {
-    auto& defaults = foundation::UserDefaults::standard();
-    auto name = defaults.stringForKey("username");
-    if (!name)
-        return {};
-    Value entry = defaults.objectForKey(favouritesKey)[*name];
+    Value entry = foundation::UserDefaults::standard().objectForKey(favouritesKey)[userName()];
     return entry.isDictionary() ? entry : Value();
 }
 
@@ -338,11 +340,10 @@ void YRKCollectViewController::deleteRow(int row)
     if (!key)
         return;
     auto& defaults = foundation::UserDefaults::standard();
-    std::string name = defaults.stringForKey("username").value_or("");
     Value mine = favourites();
     mine.mutableDictionary().remove(*key);
     Value all = defaults.objectForKey(favouritesKey);
-    all.set(name, mine);
+    all.set(userName(), mine);
     defaults.setObject(all, favouritesKey);
     if (auto table = aTableView())
         table->reloadData();
