@@ -64,6 +64,15 @@ TEST(PortalProgramTests, TheDemoShowsTheFiveTabs)
     EXPECT_TRUE(run.err.starts_with("demo server at http://127.0.0.1:")) << run.err;
 }
 
+// A launch from a remote notification: the home screen opens the notified product a second after it loads.
+TEST(PortalProgramTests, ALaunchNotificationOpensItsProductPage)
+{
+    TemporaryFolder folder("program-notification");
+    const auto run = runPortal(folder, R"(demo --launch-notification '{"type":"产品","id":"2001"}' --script SCRIPT)",
+        "wait-for 产品详情 5\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+}
+
 // The demo account as a user meets it: log in, rename, upload an avatar, log out and in again; the second
 // login brings back the new nickname and the uploaded avatar from the demo server.
 TEST(PortalProgramTests, TheDemoAccountLogsInAndKeepsItsNicknameAndAvatar)
