@@ -1,5 +1,8 @@
 #include "shell/ShellOptions.h"
 
+#include "app/AppDelegate.h"
+#include "platform/foundation/JsonReader.h"
+
 #include <set>
 
 namespace shell {
@@ -47,8 +50,9 @@ const char* ShellOptions::usage()
 {
     return "usage: portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none]\n"
            "                  [--clock real|virtual] [--address-book granted|denied] [--script FILE] [--timing]\n"
+           "                  [--launch-notification JSON]\n"
            "       portal demo [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--address-book ...]\n"
-           "                   [--timing]\n"
+           "                   [--timing] [--launch-notification JSON]\n"
            "       portal pictures [--root DIR]\n"
            "       portal help\n";
 }
@@ -64,10 +68,11 @@ ParsedOptions ShellOptions::parse(std::span<const std::string> arguments)
     const std::string& command = arguments[0];
     if (command == "run") {
         options.mode = ShellMode::Run;
-        allowed = { "--bundle", "--home", "--ios", "--screen", "--clock", "--address-book", "--script", "--timing" };
+        allowed = { "--bundle", "--home", "--ios", "--screen", "--clock", "--address-book", "--script", "--timing",
+            "--launch-notification" };
     } else if (command == "demo") {
         options.mode = ShellMode::Demo;
-        allowed = { "--ios", "--screen", "--clock", "--address-book", "--script", "--timing" };
+        allowed = { "--ios", "--screen", "--clock", "--address-book", "--script", "--timing", "--launch-notification" };
     } else if (command == "help") {
         options.mode = ShellMode::Help;
     } else if (command == "pictures") {
@@ -115,6 +120,13 @@ ParsedOptions ShellOptions::parse(std::span<const std::string> arguments)
             options.addressBookGranted = value == "granted";
         } else if (name == "--script") {
             options.script = value;
+        } else if (name == "--launch-notification") {
+            auto notification = foundation::JsonReader::parse(value);
+            if (!notification || !notification->isDictionary())
+                return fail("not a JSON object: " + value);
+            foundation::Dictionary launchOptions;
+            launchOptions.set(AppDelegate::remoteNotificationLaunchKey, std::move(*notification));
+            options.launchOptions = foundation::Value(std::move(launchOptions));
         } else if (name == "--root") {
             options.root = value;
         }
