@@ -47,7 +47,7 @@ const char* ShellOptions::usage()
 {
     return "usage: portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none]\n"
            "                  [--clock real|virtual] [--script FILE] [--timing]\n"
-           "       portal demo [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]\n"
+           "       portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]\n"
            "       portal pictures [--root DIR]\n";
 }
 
@@ -65,7 +65,7 @@ ParsedOptions ShellOptions::parse(std::span<const std::string> arguments)
         allowed = { "--bundle", "--home", "--ios", "--screen", "--clock", "--script", "--timing" };
     } else if (command == "demo") {
         options.mode = ShellMode::Demo;
-        allowed = { "--ios", "--screen", "--clock", "--script", "--timing" };
+        allowed = { "--home", "--ios", "--screen", "--clock", "--script", "--timing" };
     } else if (command == "pictures") {
         options.mode = ShellMode::Pictures;
         allowed = { "--root" };

@@ -21,7 +21,8 @@ struct ParsedOptions;
 // The command line of `portal`:
 //   portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none] [--clock real|virtual]
 //              [--script FILE] [--timing]
-//   portal demo [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]
+//   portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]
+//              (a fresh home unless --home names one to keep between runs, so that a later launch can be seen)
 //   portal pictures [--root DIR]     (draws the bundle and demo pictures into the source tree)
 // The clock is virtual for `portal run` with a script and real otherwise, unless --clock says.
 struct ShellOptions {
@@ -32,7 +33,7 @@ struct ShellOptions {
     ScreenOption screen = ScreenOption::Tall;
     foundation::ClockMode clock = foundation::ClockMode::Real;
     std::optional<std::string> script;
-    // Prints the time from the start of the process to the installed frame on standard error.
+    // Prints the time from the start of the process to the first screen (the frame or the advert) on standard error.
     bool timing = false;
     // `portal pictures`: the source tree to write into.
     std::string root = ".";

@@ -1,5 +1,9 @@
 #include "platform/foundation/Bundle.h"
 
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Sandbox.h"
+
 #include <mutex>
 
 namespace foundation {
@@ -47,5 +51,21 @@ std::optional<std::string> Bundle::pathForResource(std::string_view name, std::s
         return std::nullopt;
     return path.string();
 }
+
+Value Bundle::infoDictionary() const
+{
+    const auto path = pathForResource("Info", "plist");
+    if (!path)
+        return Dictionary {};
+    const auto bytes = Sandbox::readTextFile(*path);
+    const auto info = bytes ? PropertyList::decode(*bytes) : std::nullopt;
+    if (!info || !info->isDictionary()) {
+        Log::write("Info.plist is no property list holding a dictionary");
+        return Dictionary {};
+    }
+    return *info;
+}
+
+Value Bundle::objectForInfoDictionaryKey(std::string_view key) const { return infoDictionary()[key]; }
 
 }

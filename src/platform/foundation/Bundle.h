@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Value.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +23,12 @@ public:
     // The file "<name>.<type>" (just "<name>" for an empty type) directly inside the bundle, when it exists.
     // Names that would reach outside the folder ("/", "..") find nothing.
     std::optional<std::string> pathForResource(std::string_view name, std::string_view type) const;
+
+    // The bundle's "Info.plist" (XML or binary property list), read anew at each call; an empty dictionary when
+    // the file is missing or is not a property list holding a dictionary.
+    Value infoDictionary() const;
+    // One entry of infoDictionary(); absent when it has none.
+    Value objectForInfoDictionaryKey(std::string_view key) const;
 
 private:
     std::filesystem::path m_path;
