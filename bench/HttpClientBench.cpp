@@ -1,31 +1,30 @@
 #include "platform/net/HttpClient.h"
-#include "support/ContentServer.h"
+#include "support/CountingHttpServer.h"
 
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 
-#include <cstdlib>
+#include <memory>
 
 namespace {
 
-// One loopback server for both measurements, so that they differ only in the client.
-const std::string& benchUrl()
+constexpr std::size_t replySize = 5 * 1024;
+
+// A keep-alive loopback server per benchmark, so that each counts its own connections.
+std::unique_ptr<support::CountingHttpServer> startServer(benchmark::State& state)
 {
-    static support::ContentServer server;
-    static const std::string url = [] {
-        if (!server.start())
-            std::abort();
-        server.reply("/bench", support::Reply::bytes(std::string(512, 'x'), "application/octet-stream"));
-        return server.url("/bench?type=Bench&page=1");
-    }();
-    return url;
+    auto server = std::make_unique<support::CountingHttpServer>(std::string(replySize, 'x'));
+    if (!server->start()) {
+        state.SkipWithError("cannot start the loopback server");
+        return nullptr;
+    }
+    return server;
 }
 
-// Every request opens a connection that then waits out TIME_WAIT: a bounded count keeps loopback ports free.
 // Compare medians from a run with --benchmark_enable_random_interleaving=true, so load hits both alike.
 void loopbackSettings(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300)->Repetitions(10)->ReportAggregatesOnly(true);
+    benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1000)->Repetitions(10)->ReportAggregatesOnly(true);
 }
 
 size_t collect(char* data, size_t size, size_t count, void* target)
@@ -34,37 +33,49 @@ size_t collect(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
-void HttpClientGet(benchmark::State& state)
+void HttpClientKeptConnectionGet(benchmark::State& state)
 {
-    const std::string& url = benchUrl();
-    net::HttpClient client;
+    auto server = startServer(state);
+    if (!server)
+        return;
+    const std::string url = server->url("/bench?type=Bench&page=1");
     for (auto _ : state) {
-        auto result = client.get(url, {}, 10);
-        if (!result.ok() || result.response().body().size() != 512)
+        // A client per request, as the application's callers make them.
+        auto result = net::HttpClient().get(url, {}, 10);
+        if (!result.ok() || result.response().body().size() != replySize)
             state.SkipWithError("request failed");
         benchmark::DoNotOptimize(result);
     }
+    state.counters["connections"] = static_cast<double>(server->connections());
 }
-BENCHMARK(HttpClientGet)->Apply(loopbackSettings);
+BENCHMARK(HttpClientKeptConnectionGet)->Apply(loopbackSettings);
 
-// The same request through libcurl's easy interface with nothing around it.
-void BareCurlGet(benchmark::State& state)
+// The same requests through one libcurl easy handle kept for the whole run, with nothing around it.
+void BareCurlReusedHandleGet(benchmark::State& state)
 {
-    const std::string& url = benchUrl();
+    auto server = startServer(state);
+    if (!server)
+        return;
+    const std::string url = server->url("/bench?type=Bench&page=1");
     curl_global_init(CURL_GLOBAL_DEFAULT);
+    CURL* handle = curl_easy_init();
+    std::string body;
+    if (!handle || curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) != CURLE_OK
+        || curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) != CURLE_OK
+        || curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect) != CURLE_OK
+        || curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body) != CURLE_OK) {
+        state.SkipWithError("cannot set up the handle");
+        return;
+    }
     for (auto _ : state) {
-        std::string body;
-        CURL* handle = curl_easy_init();
-        curl_easy_setopt(handle, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect);
-        curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
-        if (curl_easy_perform(handle) != CURLE_OK || body.size() != 512)
+        body.clear();
+        if (curl_easy_perform(handle) != CURLE_OK || body.size() != replySize)
             state.SkipWithError("request failed");
-        curl_easy_cleanup(handle);
         benchmark::DoNotOptimize(body);
     }
+    curl_easy_cleanup(handle);
+    state.counters["connections"] = static_cast<double>(server->connections());
 }
-BENCHMARK(BareCurlGet)->Apply(loopbackSettings);
+BENCHMARK(BareCurlReusedHandleGet)->Apply(loopbackSettings);
 
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/Command.h"
+#include "shell/CommandOutcome.h"
 
 #include <functional>
 #include <optional>
@@ -8,16 +9,6 @@
 #include <string>
 
 namespace shell {
-
-// What one command produced: its answer for standard output, or the reason it failed.
-struct CommandOutcome {
-    std::string output;
-    std::optional<std::string> error;
-    bool quit = false;
-
-    static CommandOutcome answer(std::string text) { return { std::move(text), std::nullopt, false }; }
-    static CommandOutcome failure(std::string reason) { return { {}, std::move(reason), false }; }
-};
 
 enum class ScriptSource {
     File,        // a failed command ends the run; errors name the line

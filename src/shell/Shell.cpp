@@ -1,16 +1,10 @@
 #include "shell/Shell.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/kits/FrontMostView.h"
-#include "platform/kits/ImagePicker.h"
-#include "platform/kits/PullToRefreshTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/DeviceDriver.h"
 #include "platform/ui/Window.h"
 #include "shell/BundleWriter.h"
 #include "shell/DemoContent.h"
@@ -42,52 +36,9 @@ ui::ScreenMode screenMode(ScreenOption option)
     return ui::ScreenMode::None;
 }
 
-CommandOutcome fromDrive(const ui::DriveResult& result)
-{
-    return result ? CommandOutcome {} : CommandOutcome::failure(result.error);
-}
-
 std::shared_ptr<ui::Window> keyWindow()
 {
     return ui::Application::sharedApplication().keyWindow();
-}
-
-CommandOutcome pull(bool down)
-{
-    const auto window = keyWindow();
-    auto* table = window ? kits::PullToRefreshTable::frontMost(*window) : nullptr;
-    if (!table)
-        return CommandOutcome::failure("no pull-to-refresh table on screen");
-    if (down)
-        table->pullDown();
-    else
-        table->pullUp();
-    return {};
-}
-
-CommandOutcome scrollTo(int row)
-{
-    const auto window = keyWindow();
-    auto* table = window ? kits::frontMostTable(*window) : nullptr;
-    if (!table)
-        return CommandOutcome::failure("no table on screen");
-    if (!kits::scrollToRow(*table, row))
-        return CommandOutcome::failure("no row " + std::to_string(row) + " in the table");
-    return {};
-}
-
-CommandOutcome answerPicker(const std::optional<std::string>& imageFile)
-{
-    const auto picker = kits::ImagePicker::frontMost();
-    if (!picker)
-        return CommandOutcome::failure("no image picker on screen");
-    if (!imageFile) {
-        picker->cancel();
-        return {};
-    }
-    if (!picker->pick(*imageFile))
-        return CommandOutcome::failure("not a picture: " + *imageFile);
-    return {};
 }
 
 // The frame, or the splash advert laid over the window before it.
@@ -160,53 +111,7 @@ void Shell::fail(const std::string& message)
 
 CommandOutcome Shell::execute(const Command& command)
 {
-    using ui::DeviceDriver;
-    switch (command.kind) {
-    case CommandKind::Tree:
-        return CommandOutcome::answer(DeviceDriver::tree(command.includeHidden ? ui::HiddenViews::Include : ui::HiddenViews::Omit));
-    case CommandKind::Screen:
-        return CommandOutcome::answer(DeviceDriver::screen());
-    case CommandKind::Tap:
-        return fromDrive(DeviceDriver::tap(command.point));
-    case CommandKind::TapText:
-        return fromDrive(DeviceDriver::tapText(command.text));
-    case CommandKind::TapTag:
-        return fromDrive(DeviceDriver::tapTag(command.tag));
-    case CommandKind::Type:
-        return fromDrive(DeviceDriver::type(command.text));
-    case CommandKind::Drag:
-        return fromDrive(DeviceDriver::drag(command.point, command.endPoint, command.seconds.value_or(0.3)));
-    case CommandKind::LongPress:
-        return fromDrive(DeviceDriver::longPress(command.point, command.seconds.value_or(0)));
-    case CommandKind::Wait:
-        DeviceDriver::wait(command.seconds.value_or(0));
-        return {};
-    case CommandKind::Settle:
-        return DeviceDriver::settle() ? CommandOutcome {} : CommandOutcome::failure("background work did not finish");
-    case CommandKind::WaitFor:
-        return fromDrive(DeviceDriver::waitFor(command.text, command.seconds.value_or(7)));
-    case CommandKind::Alerts:
-        return CommandOutcome::answer(DeviceDriver::alertsJson());
-    case CommandKind::AlertTap:
-        return fromDrive(DeviceDriver::alertTap(command.text));
-    case CommandKind::Opened:
-        return CommandOutcome::answer(DeviceDriver::openedJson());
-    case CommandKind::Defaults:
-        return CommandOutcome::answer(foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation()));
-    case CommandKind::PullDown:
-        return pull(true);
-    case CommandKind::PullUp:
-        return pull(false);
-    case CommandKind::ScrollTo:
-        return scrollTo(command.row);
-    case CommandKind::PickImage:
-        return answerPicker(command.text);
-    case CommandKind::PickCancel:
-        return answerPicker(std::nullopt);
-    case CommandKind::Quit:
-        return { {}, std::nullopt, true };
-    }
-    return CommandOutcome::failure("unknown command");
+    return command.run();
 }
 
 int Shell::run()

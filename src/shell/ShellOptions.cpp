@@ -48,14 +48,15 @@ const char* ShellOptions::usage()
     return "usage: portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none]\n"
            "                  [--clock real|virtual] [--script FILE] [--timing]\n"
            "       portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]\n"
-           "       portal pictures [--root DIR]\n";
+           "       portal pictures [--root DIR]\n"
+           "       portal help\n";
 }
 
 ParsedOptions ShellOptions::parse(std::span<const std::string> arguments)
 {
     const auto fail = [](std::string message) { return ParsedOptions { std::nullopt, std::move(message) }; };
     if (arguments.empty())
-        return fail("missing command (run, demo or pictures)");
+        return fail("missing command (run, demo, pictures or help)");
 
     ShellOptions options;
     std::set<std::string> allowed;
@@ -66,6 +67,8 @@ ParsedOptions ShellOptions::parse(std::span<const std::string> arguments)
     } else if (command == "demo") {
         options.mode = ShellMode::Demo;
         allowed = { "--home", "--ios", "--screen", "--clock", "--script", "--timing" };
+    } else if (command == "help") {
+        options.mode = ShellMode::Help;
     } else if (command == "pictures") {
         options.mode = ShellMode::Pictures;
         allowed = { "--root" };

@@ -8,7 +8,7 @@
 
 namespace shell {
 
-enum class ShellMode { Run, Demo, Pictures };
+enum class ShellMode { Run, Demo, Pictures, Help };
 
 enum class ScreenOption {
     Tall,  // 640 x 1136 pixels, 320 x 568 points
@@ -24,6 +24,7 @@ struct ParsedOptions;
 //   portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]
 //              (a fresh home unless --home names one to keep between runs, so that a later launch can be seen)
 //   portal pictures [--root DIR]     (draws the bundle and demo pictures into the source tree)
+//   portal help                      (this usage and every script command)
 // The clock is virtual for `portal run` with a script and real otherwise, unless --clock says.
 struct ShellOptions {
     ShellMode mode = ShellMode::Run;

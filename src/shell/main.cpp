@@ -1,8 +1,8 @@
 #include "app/PortalApplication.h"
+#include "shell/CommandTable.h"
 #include "shell/PictureSet.h"
 #include "shell/Shell.h"
 #include "shell/ShellOptions.h"
-
 
 #include <chrono>
 #include <cstdio>
@@ -21,6 +21,11 @@ int main(int argc, char** argv)
         return 2;
     }
     const shell::ShellOptions& options = *parsed.options;
+    if (options.mode == shell::ShellMode::Help) {
+        std::printf("%s\nCommands, one a line, from the script or standard input:\n%s", shell::ShellOptions::usage(),
+            shell::CommandTable::help().c_str());
+        return 0;
+    }
     if (options.mode == shell::ShellMode::Pictures) {
         const auto failed = shell::PictureSet::writeAll(options.root);
         for (const auto& path : failed)

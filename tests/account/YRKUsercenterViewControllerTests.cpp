@@ -584,3 +584,11 @@ TEST_F(UsercenterTest, AScreenOutOfSightGivesUpItsViewAndStartsLoggedOutAgain)
     EXPECT_EQ(stored("loginSuccess"), "yes");
     EXPECT_TRUE(fresh->UnloginView()->isHidden());
 }
+
+TEST(UsercenterLayoutTest, TheLoginFormAsShown)
+{
+    Simulator sim({ "7.0", ui::ScreenMode::Size640x1136 }, std::filesystem::path(PORTAL_SOURCE_DIR) / "resources");
+    sim.showController(ui::NavigationController::create(YRKUsercenterViewController::create()));
+    sim.settle();
+    EXPECT_TRUE(sim.screenMatchesGolden("account/user-centre-login-form"));
+}

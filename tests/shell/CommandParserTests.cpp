@@ -2,68 +2,54 @@
 
 #include <gtest/gtest.h>
 
-using shell::Command;
-using shell::CommandKind;
+using shell::CommandArguments;
 using shell::CommandParser;
-
-namespace {
-
-Command make(CommandKind kind, auto&& fill)
-{
-    Command command;
-    command.kind = kind;
-    fill(command);
-    return command;
-}
-
-Command make(CommandKind kind)
-{
-    return make(kind, [](Command&) { });
-}
-
-}
 
 TEST(CommandParserTests, ReadsEveryCommandWithItsArguments)
 {
     const struct {
         const char* line;
-        Command expected;
+        const char* name;
+        CommandArguments expected;
     } cases[] = {
-        { "tree", make(CommandKind::Tree) },
-        { "tree --all", make(CommandKind::Tree, [](Command& c) { c.includeHidden = true; }) },
-        { "screen", make(CommandKind::Screen) },
-        { "tap 160 540.5", make(CommandKind::Tap, [](Command& c) { c.point = { 160, 540.5 }; }) },
-        { "tap-text 首页", make(CommandKind::TapText, [](Command& c) { c.text = "首页"; }) },
-        { "tap-text \"立即 登录\"", make(CommandKind::TapText, [](Command& c) { c.text = "立即 登录"; }) },
-        { "tap-tag -7", make(CommandKind::TapTag, [](Command& c) { c.tag = -7; }) },
-        { "type 'it''s fine'", make(CommandKind::Type, [](Command& c) { c.text = "its fine"; }) },
-        { "type \"say \\\"hi\\\" \\\\ now\"", make(CommandKind::Type, [](Command& c) { c.text = "say \"hi\" \\ now"; }) },
-        { "type ''", make(CommandKind::Type, [](Command& c) { c.text = ""; }) },
-        { "type 'a \"b\"'", make(CommandKind::Type, [](Command& c) { c.text = "a \"b\""; }) },
-        { "drag 300 200 20 200", make(CommandKind::Drag, [](Command& c) { c.point = { 300, 200 }; c.endPoint = { 20, 200 }; }) },
-        { "drag 1 2 3 4 0.5", make(CommandKind::Drag, [](Command& c) { c.point = { 1, 2 }; c.endPoint = { 3, 4 }; c.seconds = 0.5; }) },
-        { "long-press 10 20 1.5", make(CommandKind::LongPress, [](Command& c) { c.point = { 10, 20 }; c.seconds = 1.5; }) },
-        { "wait 0", make(CommandKind::Wait, [](Command& c) { c.seconds = 0; }) },
-        { "settle", make(CommandKind::Settle) },
-        { "wait-for 10", make(CommandKind::WaitFor, [](Command& c) { c.text = "10"; }) },
-        { "wait-for \"All loaded\" 3", make(CommandKind::WaitFor, [](Command& c) { c.text = "All loaded"; c.seconds = 3; }) },
-        { "alerts", make(CommandKind::Alerts) },
-        { "alert-tap 呼叫", make(CommandKind::AlertTap, [](Command& c) { c.text = "呼叫"; }) },
-        { "opened", make(CommandKind::Opened) },
-        { "defaults", make(CommandKind::Defaults) },
-        { "pull-down", make(CommandKind::PullDown) },
-        { "pull-up", make(CommandKind::PullUp) },
-        { "scroll-to 12", make(CommandKind::ScrollTo, [](Command& c) { c.row = 12; }) },
-        { "pick-image '/tmp/my face.png'", make(CommandKind::PickImage, [](Command& c) { c.text = "/tmp/my face.png"; }) },
-        { "pick-cancel", make(CommandKind::PickCancel) },
-        { "  quit \t\r", make(CommandKind::Quit) },
+        { "tree", "tree", {} },
+        { "tree --all", "tree", { { "--all", true } } },
+        { "screen", "screen", {} },
+        { "tap 160 540.5", "tap", { { "X", 160.0 }, { "Y", 540.5 } } },
+        { "tap-text 首页", "tap-text", { { "TEXT", "首页" } } },
+        { "tap-text \"立即 登录\"", "tap-text", { { "TEXT", "立即 登录" } } },
+        { "tap-tag -7", "tap-tag", { { "TAG", -7 } } },
+        { "type 'it''s fine'", "type", { { "TEXT", "its fine" } } },
+        { "type \"say \\\"hi\\\" \\\\ now\"", "type", { { "TEXT", "say \"hi\" \\ now" } } },
+        { "type ''", "type", { { "TEXT", "" } } },
+        { "type 'a \"b\"'", "type", { { "TEXT", "a \"b\"" } } },
+        // A flag's word is text where the command has no such flag.
+        { "type --all", "type", { { "TEXT", "--all" } } },
+        { "drag 300 200 20 200", "drag", { { "X1", 300.0 }, { "Y1", 200.0 }, { "X2", 20.0 }, { "Y2", 200.0 } } },
+        { "drag 1 2 3 4 0.5", "drag", { { "X1", 1.0 }, { "Y1", 2.0 }, { "X2", 3.0 }, { "Y2", 4.0 }, { "SECONDS", 0.5 } } },
+        { "long-press 10 20 1.5", "long-press", { { "X", 10.0 }, { "Y", 20.0 }, { "SECONDS", 1.5 } } },
+        { "wait 0", "wait", { { "SECONDS", 0.0 } } },
+        { "settle", "settle", {} },
+        { "wait-for 10", "wait-for", { { "TEXT", "10" } } },
+        { "wait-for \"All loaded\" 3", "wait-for", { { "TEXT", "All loaded" }, { "SECONDS", 3.0 } } },
+        { "alerts", "alerts", {} },
+        { "alert-tap 呼叫", "alert-tap", { { "TEXT", "呼叫" } } },
+        { "opened", "opened", {} },
+        { "defaults", "defaults", {} },
+        { "pull-down", "pull-down", {} },
+        { "pull-up", "pull-up", {} },
+        { "scroll-to 12", "scroll-to", { { "ROW", 12 } } },
+        { "pick-image '/tmp/my face.png'", "pick-image", { { "FILE", "/tmp/my face.png" } } },
+        { "pick-cancel", "pick-cancel", {} },
+        { "  quit \t\r", "quit", {} },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);
         const auto result = CommandParser::parse(test.line);
         ASSERT_FALSE(result.error) << *result.error;
         ASSERT_TRUE(result.command);
-        EXPECT_EQ(*result.command, test.expected);
+        EXPECT_EQ(result.command->name(), test.name);
+        EXPECT_EQ(result.command->arguments.values(), test.expected.values());
     }
 }
 
@@ -103,6 +89,7 @@ TEST(CommandParserTests, RejectsWrongLinesWithAReason)
         { "wait soon", "not a number of seconds: soon" },
         { "wait-for 首页 later", "not a number of seconds: later" },
         { "tree --hidden", "usage: tree [--all]" },
+        { "tree --all --all", "usage: tree [--all]" },
         { "settle now", "usage: settle" },
         { "quit 0", "usage: quit" },
         { "pull-down 3", "usage: pull-down" },

@@ -24,8 +24,10 @@ inline std::filesystem::path portalProgram()
 }
 
 // `arguments` are passed through the shell as written; `script` becomes the file named by "SCRIPT" in them.
+// The program finds the demo folder through PORTAL_SOURCE_DIR, as a build folder may lie anywhere.
 inline PortalRun runPortal(const TemporaryFolder& folder, const std::string& arguments, const std::string& script = {})
 {
+    ::setenv("PORTAL_SOURCE_DIR", sourceDirectory().c_str(), 1);
     const auto scriptFile = folder.path() / "script.txt";
     foundation::Sandbox::writeFileAtomically(scriptFile, script);
     std::string line = arguments;

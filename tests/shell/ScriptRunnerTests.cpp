@@ -6,7 +6,6 @@
 #include <vector>
 
 using shell::Command;
-using shell::CommandKind;
 using shell::CommandOutcome;
 using shell::ScriptRunner;
 using shell::ScriptSource;
@@ -25,20 +24,20 @@ struct ScriptRun {
             return line;
         };
         const auto execute = [&](const Command& command) {
-            executed.push_back(command.kind);
-            if (command.kind == CommandKind::Tree)
+            executed.push_back(command.name());
+            if (command.name() == "tree")
                 return CommandOutcome::answer("{}");
-            if (command.kind == CommandKind::TapText && command.text == "missing")
+            if (command.name() == "tap-text" && command.arguments.text("TEXT") == "missing")
                 return CommandOutcome::failure("no visible view shows missing");
-            if (command.kind == CommandKind::Quit)
-                return CommandOutcome { {}, std::nullopt, true };
+            if (command.name() == "quit")
+                return CommandOutcome::ending();
             return CommandOutcome {};
         };
         status = ScriptRunner::run(nextLine, execute, out, err, source);
     }
 
     int status = -1;
-    std::vector<CommandKind> executed;
+    std::vector<std::string> executed;
     std::ostringstream out;
     std::ostringstream err;
 };
@@ -49,7 +48,7 @@ TEST(ScriptRunnerTests, PrintsAnswersAndEndsAtQuit)
 {
     ScriptRun run("# launch check\ntree\n\ntap 1 2\nquit\ntree\n", ScriptSource::File);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.executed, (std::vector { CommandKind::Tree, CommandKind::Tap, CommandKind::Quit }));
+    EXPECT_EQ(run.executed, (std::vector<std::string> { "tree", "tap", "quit" }));
     EXPECT_EQ(run.out.str(), "{}\n");
     EXPECT_EQ(run.err.str(), "");
 }
@@ -59,10 +58,10 @@ TEST(ScriptRunnerTests, AScriptStopsAtTheFirstFailedLine)
     const struct {
         const char* script;
         const char* error;
-        std::vector<CommandKind> executed;
+        std::vector<std::string> executed;
     } cases[] = {
-        { "tree\ntap-text missing\ntree\n", "error: line 2: no visible view shows missing\n", { CommandKind::Tree, CommandKind::TapText } },
-        { "tree\n\nbogus\ntree\n", "error: line 3: unknown command: bogus\n", { CommandKind::Tree } },
+        { "tree\ntap-text missing\ntree\n", "error: line 2: no visible view shows missing\n", { "tree", "tap-text" } },
+        { "tree\n\nbogus\ntree\n", "error: line 3: unknown command: bogus\n", { "tree" } },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.script);
@@ -78,6 +77,6 @@ TEST(ScriptRunnerTests, InteractiveInputGoesOnAfterAFailureButStillExitsOne)
     ScriptRun run("tap-text missing\ntap 1\ntree", ScriptSource::Interactive);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.str(), "error: no visible view shows missing\nerror: usage: tap X Y\n");
-    EXPECT_EQ(run.executed, (std::vector { CommandKind::TapText, CommandKind::Tree }));
+    EXPECT_EQ(run.executed, (std::vector<std::string> { "tap-text", "tree" }));
     EXPECT_EQ(run.out.str(), "{}\n");
 }

@@ -71,7 +71,7 @@ TEST(ShellOptionsTests, RejectsWrongCommandLines)
         const char* line;
         const char* error;
     } cases[] = {
-        { "", "missing command (run, demo or pictures)" },
+        { "", "missing command (run, demo, pictures or help)" },
         { "start", "unknown command: start" },
         { "run --home h", "missing --bundle DIR" },
         { "run --bundle b", "missing --home DIR" },
@@ -83,6 +83,7 @@ TEST(ShellOptionsTests, RejectsWrongCommandLines)
         { "run --bundle b --home h --bundle c", "option given twice: --bundle" },
         { "run --bundle b --home h --verbose", "unknown option for run: --verbose" },
         { "demo --bundle b", "unknown option for demo: --bundle" },
+        { "help --all", "unknown option for help: --all" },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);

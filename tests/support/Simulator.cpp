@@ -15,6 +15,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,11 @@ bool Simulator::longPress(graphics::Point point, double seconds)
 }
 
 bool Simulator::type(std::string_view text) { return check(ui::DeviceDriver::type(text)); }
+bool Simulator::pullDown() { return check(ui::DeviceDriver::pullDown()); }
+bool Simulator::pullUp() { return check(ui::DeviceDriver::pullUp()); }
+bool Simulator::scrollTo(int row) { return check(ui::DeviceDriver::scrollTo(row)); }
+bool Simulator::pickImage(const std::filesystem::path& imageFile) { return check(ui::DeviceDriver::pickImage(imageFile.string())); }
+bool Simulator::pickCancel() { return check(ui::DeviceDriver::pickCancel()); }
 
 void Simulator::wait(double seconds) { ui::DeviceDriver::wait(seconds); }
 
@@ -158,6 +164,8 @@ std::string Simulator::tree(bool all) const
 }
 
 std::string Simulator::screen() const { return ui::DeviceDriver::screen(); }
+
+testing::AssertionResult Simulator::screenMatchesGolden(const std::string& name) const { return Golden::compare(screen(), name); }
 
 ui::View* Simulator::findView(std::string_view text) const
 {

@@ -5,6 +5,8 @@
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Device.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -55,6 +57,11 @@ public:
     bool drag(graphics::Point from, graphics::Point to, double seconds = 0.3);
     bool longPress(graphics::Point point, double seconds);
     bool type(std::string_view text);
+    bool pullDown();
+    bool pullUp();
+    bool scrollTo(int row);
+    bool pickImage(const std::filesystem::path& imageFile);
+    bool pickCancel();
 
     void wait(double seconds);
     void settle();
@@ -67,6 +74,8 @@ public:
     // The key window as one line of JSON; `all` keeps hidden views.
     std::string tree(bool all = false) const;
     std::string screen() const;
+    // The screen outline against tests/golden/NAME.txt (see support::Golden).
+    testing::AssertionResult screenMatchesGolden(const std::string& name) const;
     // The front-most visible view showing `text`; nullptr (and a failure) when none does.
     ui::View* findView(std::string_view text) const;
     std::vector<ui::View*> findViewsOfClass(std::string_view className) const;

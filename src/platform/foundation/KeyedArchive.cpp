@@ -1,10 +1,11 @@
 #include "platform/foundation/KeyedArchive.h"
 
+#include "platform/foundation/BinaryPropertyListReader.h"
+#include "platform/foundation/BinaryPropertyListWriter.h"
 #include "platform/foundation/PropertyListNode.h"
 #include "platform/foundation/Sandbox.h"
 
 #include <cstdint>
-#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -15,315 +16,328 @@ namespace {
 constexpr std::uint64_t archiveVersion = 100000;
 constexpr const char* rootKey = "root";
 
-PlistNode classDescription(std::initializer_list<const char*> hierarchy)
-{
-    PlistNode description(plist_new_dict());
-    PlistNode classes(plist_new_array());
-    for (auto* name : hierarchy)
-        plist_array_append_item(classes.get(), plist_new_string(name));
-    plist_dict_set_item(description.get(), "$classes", classes.release());
-    plist_dict_set_item(description.get(), "$classname", plist_new_string(*hierarchy.begin()));
-    return description;
-}
+using Reference = BinaryPropertyListWriter::Reference;
 
 class Encoder {
 public:
-    Encoder() { m_objects.emplace_back(plist_new_string("$null")); }
+    explicit Encoder(BinaryPropertyListWriter& writer)
+        : m_writer(writer)
+        , m_classKey(writer.sharedText("$class"))
+    {
+        m_objects.push_back(writer.addText("$null"));
+    }
 
-    // The UID index of the object, or nothing when it holds absent.
+    // The archive index of the object, or nothing when it holds absent.
     std::optional<std::uint64_t> encode(const Value& value)
     {
         switch (value.type()) {
         case ValueType::Absent:
             return std::nullopt;
         case ValueType::Null: {
-            auto node = newObject(classReference("NSNull"));
-            return add(std::move(node));
+            const Reference keys[] = { m_classKey };
+            const Reference values[] = { m_writer.addUid(classReference(ArchivedClass::Null)) };
+            return add(m_writer.addDictionary(keys, values));
         }
-        case ValueType::Text: {
-            // Equal texts share one entry, as they would share one immutable string.
-            auto [it, inserted] = m_texts.try_emplace(*value.textPointer(), m_objects.size());
-            if (inserted)
-                m_objects.push_back(plistStringNode(*value.textPointer()));
-            return it->second;
-        }
+        case ValueType::Text:
+            return encodeText(*value.textPointer());
         case ValueType::Bool:
         case ValueType::Integer:
         case ValueType::Real:
         case ValueType::Data:
-            return add(plistNodeFromValue(value));
+            return add(*m_writer.addValue(value));
         case ValueType::Date: {
-            auto node = newObject(classReference("NSDate"));
-            plist_dict_set_item(node.get(), "NS.time",
-                plist_new_real(value.asDate()->timeIntervalSince1970 - referenceDateOffset));
-            return add(std::move(node));
+            const Reference keys[] = { m_classKey, m_writer.sharedText("NS.time") };
+            const Reference values[] = { m_writer.addUid(classReference(ArchivedClass::Date)),
+                m_writer.addReal(value.asDate()->timeIntervalSince1970 - referenceDateOffset) };
+            return add(m_writer.addDictionary(keys, values));
         }
         case ValueType::Array: {
-            auto index = reserve();
-            PlistNode references(plist_new_array());
+            const auto index = reserve();
+            std::vector<Reference> items;
+            items.reserve(value.size());
             for (auto& item : *value.array()) {
-                auto uid = encode(item);
+                const auto uid = encode(item);
                 if (!uid)
                     return std::nullopt;
-                plist_array_append_item(references.get(), plist_new_uid(*uid));
+                items.push_back(m_writer.addUid(*uid));
             }
-            auto node = newObject(classReference("NSMutableArray"));
-            plist_dict_set_item(node.get(), "NS.objects", references.release());
-            m_objects[index] = std::move(node);
+            const Reference keys[] = { m_classKey, m_writer.sharedText("NS.objects") };
+            const Reference values[] = { m_writer.addUid(classReference(ArchivedClass::Array)), m_writer.addArray(items) };
+            m_writer.setDictionary(m_objects[index], keys, values);
             return index;
         }
         case ValueType::Dictionary: {
-            auto index = reserve();
-            PlistNode keys(plist_new_array());
-            PlistNode objects(plist_new_array());
+            const auto index = reserve();
+            std::vector<Reference> keyUids, itemUids;
+            keyUids.reserve(value.size());
+            itemUids.reserve(value.size());
             for (auto& [key, item] : *value.dictionary()) {
-                auto keyUid = encode(Value(key));
-                auto uid = encode(item);
-                if (!keyUid || !uid)
+                const auto uid = encode(item);
+                if (!uid)
                     return std::nullopt;
-                plist_array_append_item(keys.get(), plist_new_uid(*keyUid));
-                plist_array_append_item(objects.get(), plist_new_uid(*uid));
+                keyUids.push_back(m_writer.addUid(encodeText(key)));
+                itemUids.push_back(m_writer.addUid(*uid));
             }
-            auto node = newObject(classReference("NSMutableDictionary"));
-            plist_dict_set_item(node.get(), "NS.keys", keys.release());
-            plist_dict_set_item(node.get(), "NS.objects", objects.release());
-            m_objects[index] = std::move(node);
+            const Reference keys[] = { m_classKey, m_writer.sharedText("NS.keys"), m_writer.sharedText("NS.objects") };
+            const Reference values[] = { m_writer.addUid(classReference(ArchivedClass::Dictionary)), m_writer.addArray(keyUids), m_writer.addArray(itemUids) };
+            m_writer.setDictionary(m_objects[index], keys, values);
             return index;
         }
         }
         return std::nullopt;
     }
 
-    PlistNode takeObjects()
-    {
-        PlistNode array(plist_new_array());
-        for (auto& object : m_objects)
-            plist_array_append_item(array.get(), object.release());
-        m_objects.clear();
-        return array;
-    }
+    Reference objects() { return m_writer.addArray(m_objects); }
 
 private:
-    std::uint64_t add(PlistNode node)
+    enum class ArchivedClass { Null, Date, Array, Dictionary, Count };
+
+    std::uint64_t add(Reference object)
     {
-        m_objects.push_back(std::move(node));
+        m_objects.push_back(object);
         return m_objects.size() - 1;
     }
 
     // Containers take their index before their contents, as the platform's archiver numbers them.
-    std::uint64_t reserve()
+    std::uint64_t reserve() { return add(m_writer.reserve()); }
+
+    // Equal texts share one entry, as they would share one immutable string.
+    std::uint64_t encodeText(std::string_view text)
     {
-        m_objects.emplace_back();
-        return m_objects.size() - 1;
+        auto [it, inserted] = m_texts.try_emplace(text, 0);
+        if (inserted)
+            it->second = add(m_writer.addText(text));
+        return it->second;
     }
 
-    static PlistNode newObject(std::uint64_t classUid)
+    std::uint64_t classReference(ArchivedClass archivedClass)
     {
-        PlistNode node(plist_new_dict());
-        plist_dict_set_item(node.get(), "$class", plist_new_uid(classUid));
-        return node;
+        auto& index = m_classes[static_cast<int>(archivedClass)];
+        if (index)
+            return *index;
+        static constexpr std::string_view hierarchies[][3] = {
+            { "NSNull", "NSObject", {} },
+            { "NSDate", "NSObject", {} },
+            { "NSMutableArray", "NSArray", "NSObject" },
+            { "NSMutableDictionary", "NSDictionary", "NSObject" },
+        };
+        const auto& hierarchy = hierarchies[static_cast<int>(archivedClass)];
+        std::vector<Reference> classes;
+        for (auto name : hierarchy) {
+            if (!name.empty())
+                classes.push_back(m_writer.sharedText(name));
+        }
+        const Reference keys[] = { m_writer.sharedText("$classes"), m_writer.sharedText("$classname") };
+        const Reference values[] = { m_writer.addArray(classes), classes.front() };
+        index = add(m_writer.addDictionary(keys, values));
+        return *index;
     }
 
-    std::uint64_t classReference(const std::string& name)
-    {
-        auto found = m_classes.find(name);
-        if (found != m_classes.end())
-            return found->second;
-        PlistNode description;
-        if (name == "NSMutableArray")
-            description = classDescription({ "NSMutableArray", "NSArray", "NSObject" });
-        else if (name == "NSMutableDictionary")
-            description = classDescription({ "NSMutableDictionary", "NSDictionary", "NSObject" });
-        else if (name == "NSDate")
-            description = classDescription({ "NSDate", "NSObject" });
-        else
-            description = classDescription({ "NSNull", "NSObject" });
-        auto index = add(std::move(description));
-        m_classes.emplace(name, index);
-        return index;
-    }
-
-    std::vector<PlistNode> m_objects;
-    std::unordered_map<std::string, std::uint64_t> m_texts;
-    std::map<std::string, std::uint64_t> m_classes;
+    BinaryPropertyListWriter& m_writer;
+    Reference m_classKey;
+    std::vector<Reference> m_objects;
+    std::unordered_map<std::string_view, std::uint64_t> m_texts;
+    std::optional<std::uint64_t> m_classes[static_cast<int>(ArchivedClass::Count)];
 };
 
 class Decoder {
 public:
-    explicit Decoder(plist_t objects)
-        : m_objects(objects)
-        , m_count(plist_array_get_size(objects))
-        , m_state(m_count, State::New)
-        , m_decoded(m_count)
+    Decoder(const BinaryPropertyListReader& reader, std::vector<BinaryPropertyListReader::Reference> objects, std::size_t budget)
+        : m_reader(reader)
+        , m_objects(std::move(objects))
+        , m_state(m_objects.size(), State::New)
+        , m_decoded(m_objects.size())
+        , m_budget(budget)
     {
     }
 
-    // The object a UID node refers to; nothing when the reference is broken, cyclic or of an unknown kind.
-    std::optional<Value> decodeReference(plist_t uidNode, int depth)
+    // The object a UID refers to; nothing when the reference is broken, cyclic or of an unknown kind.
+    std::optional<Value> decodeReference(BinaryPropertyListReader::Reference uidObject, int depth)
     {
-        if (!uidNode || plist_get_node_type(uidNode) != PLIST_UID)
-            return std::nullopt;
-        std::uint64_t index = 0;
-        plist_get_uid_val(uidNode, &index);
-        if (index >= m_count || depth > maximumPlistDepth)
+        const auto index = m_reader.uid(uidObject);
+        if (!index || *index >= m_objects.size() || depth > maximumPlistDepth)
             return std::nullopt;
         // Shared objects decode once, which also keeps crafted archives from growing exponentially.
-        if (m_state[index] == State::Done)
-            return m_decoded[index];
-        if (m_state[index] == State::InProgress)
+        auto& state = m_state[*index];
+        if (state == State::Done)
+            return charged(m_decoded[*index]);
+        if (state == State::InProgress)
             return std::nullopt;
-        m_state[index] = State::InProgress;
-        auto value = decodeObject(plist_array_get_item(m_objects, static_cast<std::uint32_t>(index)), index, depth);
+        const State before = state;
+        state = State::InProgress;
+        auto value = decodeObject(m_objects[*index], *index, depth);
         if (!value)
             return std::nullopt;
-        m_state[index] = State::Done;
-        m_decoded[index] = *value;
-        return value;
+        // Most texts are met once: one kept only from its second use on saves copying every unique one.
+        if (value->isText() && before == State::New) {
+            m_state[*index] = State::SeenOnce;
+            return charged(std::move(*value));
+        }
+        m_state[*index] = State::Done;
+        m_decoded[*index] = *value;
+        return charged(std::move(*value));
     }
 
 private:
-    enum class State { New, InProgress, Done };
+    enum class State : std::uint8_t { New, SeenOnce, InProgress, Done };
 
-    std::optional<Value> decodeObject(plist_t node, std::uint64_t index, int depth)
+    // Texts are copied wherever they are referred to: their total may not outgrow the archive without bound.
+    std::optional<Value> charged(Value value)
     {
-        if (!node)
-            return std::nullopt;
-        if (plist_get_node_type(node) != PLIST_DICT) {
+        if (const auto* text = value.textPointer()) {
+            if (text->size() > m_budget)
+                return std::nullopt;
+            m_budget -= text->size();
+        }
+        return value;
+    }
+
+    std::optional<Value> decodeObject(BinaryPropertyListReader::Reference object, std::uint64_t index, int depth)
+    {
+        const auto kind = m_reader.kind(object);
+        if (kind != BinaryPropertyListReader::Kind::Dictionary) {
             if (index == 0)
                 return Value::null();
-            return scalarFromPlistNode(node);
+            return m_reader.scalar(object);
         }
-        auto className = classNameOf(node, depth);
+        std::vector<BinaryPropertyListReader::Reference> keys, values;
+        if (!m_reader.dictionaryItems(object, keys, values))
+            return std::nullopt;
+        std::optional<BinaryPropertyListReader::Reference> classUid, time, string, bytes, objects, objectKeys;
+        for (std::size_t i = 0; i < keys.size(); ++i) {
+            const auto key = m_reader.asciiText(keys[i]);
+            if (!key)
+                continue;
+            auto& slot = *key == "$class" ? classUid
+                : *key == "NS.objects"    ? objects
+                : *key == "NS.keys"       ? objectKeys
+                : *key == "NS.time"       ? time
+                : *key == "NS.string"     ? string
+                : *key == "NS.data"       ? bytes
+                                          : m_unknown;
+            slot = values[i];
+        }
+        const std::string* className = classUid ? classNameOf(*classUid) : nullptr;
         if (!className)
             return std::nullopt;
         if (*className == "NSNull")
             return Value::null();
-        if (auto* time = plist_dict_get_item(node, "NS.time")) {
-            auto seconds = scalarFromPlistNode(time);
+        if (time) {
+            auto seconds = m_reader.scalar(*time);
             if (!seconds || !seconds->isNumber())
                 return std::nullopt;
             return Value(Date { seconds->doubleValue() + referenceDateOffset });
         }
-        if (auto* string = plist_dict_get_item(node, "NS.string")) {
-            auto text = scalarFromPlistNode(string);
-            return text && text->isText() ? text : std::nullopt;
+        if (string) {
+            auto text = m_reader.text(*string);
+            return text ? std::optional<Value>(Value(std::move(*text))) : std::nullopt;
         }
-        if (auto* bytes = plist_dict_get_item(node, "NS.data")) {
-            auto data = scalarFromPlistNode(bytes);
+        if (bytes) {
+            auto data = m_reader.scalar(*bytes);
             return data && data->isData() ? data : std::nullopt;
         }
-        auto* objects = plist_dict_get_item(node, "NS.objects");
-        if (!objects || plist_get_node_type(objects) != PLIST_ARRAY)
+        std::vector<BinaryPropertyListReader::Reference> items;
+        if (!objects || !m_reader.arrayItems(*objects, items))
             return std::nullopt;
-        auto size = plist_array_get_size(objects);
-        auto* keys = plist_dict_get_item(node, "NS.keys");
-        if (!keys) {
+        if (!objectKeys) {
             Array array;
-            array.reserve(size);
-            for (std::uint32_t i = 0; i < size; ++i) {
-                auto item = decodeReference(plist_array_get_item(objects, i), depth + 1);
-                if (!item)
+            array.reserve(items.size());
+            for (auto item : items) {
+                auto value = decodeReference(item, depth + 1);
+                if (!value)
                     return std::nullopt;
-                array.push_back(std::move(*item));
+                array.push_back(std::move(*value));
             }
             return Value(std::move(array));
         }
-        if (plist_get_node_type(keys) != PLIST_ARRAY || plist_array_get_size(keys) != size)
+        std::vector<BinaryPropertyListReader::Reference> keyItems;
+        if (!m_reader.arrayItems(*objectKeys, keyItems) || keyItems.size() != items.size())
             return std::nullopt;
         std::vector<Dictionary::Entry> entries;
-        entries.reserve(size);
-        for (std::uint32_t i = 0; i < size; ++i) {
-            auto key = decodeReference(plist_array_get_item(keys, i), depth + 1);
-            auto item = decodeReference(plist_array_get_item(objects, i), depth + 1);
+        entries.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            auto key = decodeReference(keyItems[i], depth + 1);
+            auto item = decodeReference(items[i], depth + 1);
             if (!key || !key->isText() || !item)
                 return std::nullopt;
-            entries.emplace_back(*key->asText(), std::move(*item));
+            entries.emplace_back(*key->textPointer(), std::move(*item));
         }
         return Value(Dictionary::fromEntries(std::move(entries)));
     }
 
     // Every archived object names its class through a "$class" reference to a class description.
-    std::optional<std::string> classNameOf(plist_t node, int depth)
+    const std::string* classNameOf(BinaryPropertyListReader::Reference classUid)
     {
-        auto* reference = plist_dict_get_item(node, "$class");
-        if (!reference || plist_get_node_type(reference) != PLIST_UID || depth > maximumPlistDepth)
-            return std::nullopt;
-        std::uint64_t index = 0;
-        plist_get_uid_val(reference, &index);
-        if (index >= m_count)
-            return std::nullopt;
-        auto* description = plist_array_get_item(m_objects, static_cast<std::uint32_t>(index));
-        auto* name = description ? plist_dict_get_item(description, "$classname") : nullptr;
-        if (!name || plist_get_node_type(name) != PLIST_STRING)
-            return std::nullopt;
-        return scalarFromPlistNode(name)->asText();
+        const auto index = m_reader.uid(classUid);
+        if (!index || *index >= m_objects.size())
+            return nullptr;
+        auto found = m_classNames.find(*index);
+        if (found != m_classNames.end())
+            return &found->second;
+        const auto name = m_reader.find(m_objects[*index], "$classname");
+        auto text = name && m_reader.kind(*name) == BinaryPropertyListReader::Kind::Text ? m_reader.text(*name) : std::nullopt;
+        if (!text)
+            return nullptr;
+        return &m_classNames.emplace(*index, std::move(*text)).first->second;
     }
 
-    plist_t m_objects;
-    std::uint32_t m_count;
+    const BinaryPropertyListReader& m_reader;
+    std::vector<BinaryPropertyListReader::Reference> m_objects;
     std::vector<State> m_state;
     std::vector<Value> m_decoded;
+    std::unordered_map<std::uint64_t, std::string> m_classNames;
+    std::optional<BinaryPropertyListReader::Reference> m_unknown;
+    std::size_t m_budget;
 };
 
 }
 
 std::optional<std::string> KeyedArchive::encode(const Dictionary& roots)
 {
-    Encoder encoder;
-    PlistNode top(plist_new_dict());
+    BinaryPropertyListWriter writer;
+    Encoder encoder(writer);
+    // The writer refers to its texts: the stored forms of the root keys live until the file is laid out.
+    std::vector<std::string> rootNames;
+    rootNames.reserve(roots.size());
+    std::vector<Reference> topKeys, topValues;
     for (auto& [key, value] : roots) {
         auto uid = encoder.encode(value);
         if (!uid)
             return std::nullopt;
-        plist_dict_set_item(top.get(), storableText(key).c_str(), plist_new_uid(*uid));
+        rootNames.push_back(storableText(key));
+        topKeys.push_back(writer.addText(rootNames.back()));
+        topValues.push_back(writer.addUid(*uid));
     }
-    PlistNode archive(plist_new_dict());
-    plist_dict_set_item(archive.get(), "$version", plist_new_uint(archiveVersion));
-    plist_dict_set_item(archive.get(), "$archiver", plist_new_string("NSKeyedArchiver"));
-    plist_dict_set_item(archive.get(), "$top", top.release());
-    plist_dict_set_item(archive.get(), "$objects", encoder.takeObjects().release());
-    return binaryFromPlistNode(archive.get());
+    const Reference keys[] = { writer.sharedText("$version"), writer.sharedText("$archiver"), writer.sharedText("$top"), writer.sharedText("$objects") };
+    const Reference values[] = { writer.addInteger(archiveVersion), writer.addText("NSKeyedArchiver"), writer.addDictionary(topKeys, topValues), encoder.objects() };
+    return writer.take(writer.addDictionary(keys, values));
 }
 
 std::optional<Dictionary> KeyedArchive::decode(std::string_view bytes)
 {
-    auto archive = plistNodeFromBinary(bytes);
-    if (!archive || plist_get_node_type(archive.get()) != PLIST_DICT)
+    auto reader = BinaryPropertyListReader::open(bytes);
+    if (!reader)
         return std::nullopt;
-    auto* archiver = plist_dict_get_item(archive.get(), "$archiver");
-    auto* top = plist_dict_get_item(archive.get(), "$top");
-    auto* objects = plist_dict_get_item(archive.get(), "$objects");
-    if (!archiver || plist_get_node_type(archiver) != PLIST_STRING
-        || plist_string_val_compare(archiver, "NSKeyedArchiver") != 0
-        || !top || plist_get_node_type(top) != PLIST_DICT
-        || !objects || plist_get_node_type(objects) != PLIST_ARRAY)
+    const auto archive = reader->top();
+    const auto archiver = reader->find(archive, "$archiver");
+    const auto top = reader->find(archive, "$top");
+    const auto objects = reader->find(archive, "$objects");
+    std::vector<BinaryPropertyListReader::Reference> objectList, rootKeys, rootValues;
+    if (!archiver || !reader->textEquals(*archiver, "NSKeyedArchiver")
+        || !top || !reader->dictionaryItems(*top, rootKeys, rootValues)
+        || !objects || !reader->arrayItems(*objects, objectList))
         return std::nullopt;
 
-    Decoder decoder(objects);
+    Decoder decoder(*reader, std::move(objectList), bytes.size() * 64);
     std::vector<Dictionary::Entry> roots;
-    plist_dict_iter iterator = nullptr;
-    plist_dict_new_iter(top, &iterator);
-    bool ok = true;
-    for (;;) {
-        char* key = nullptr;
-        plist_t reference = nullptr;
-        plist_dict_next_item(top, iterator, &key, &reference);
-        if (!reference) {
-            std::free(key);
-            break;
-        }
-        std::string name = storableText(key ? key : "");
-        std::free(key);
-        auto value = decoder.decodeReference(reference, 0);
-        if (!value) {
-            ok = false;
-            break;
-        }
-        roots.emplace_back(std::move(name), std::move(*value));
+    roots.reserve(rootKeys.size());
+    for (std::size_t i = 0; i < rootKeys.size(); ++i) {
+        auto name = reader->key(rootKeys[i]);
+        auto value = decoder.decodeReference(rootValues[i], 0);
+        if (!name || !value)
+            return std::nullopt;
+        roots.emplace_back(std::move(*name), std::move(*value));
     }
-    std::free(iterator);
-    if (!ok)
-        return std::nullopt;
     return Dictionary::fromEntries(std::move(roots));
 }
 

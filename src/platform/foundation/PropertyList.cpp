@@ -1,5 +1,7 @@
 #include "platform/foundation/PropertyList.h"
 
+#include "platform/foundation/BinaryPropertyListReader.h"
+#include "platform/foundation/BinaryPropertyListWriter.h"
 #include "platform/foundation/PropertyListNode.h"
 
 namespace foundation {
@@ -29,10 +31,11 @@ bool PropertyList::isPropertyListValue(const Value& value)
 
 std::optional<std::string> PropertyList::encodeBinary(const Value& value)
 {
-    auto node = plistNodeFromValue(value);
-    if (!node)
+    BinaryPropertyListWriter writer;
+    auto top = writer.addValue(value);
+    if (!top)
         return std::nullopt;
-    return binaryFromPlistNode(node.get());
+    return writer.take(*top);
 }
 
 std::optional<std::string> PropertyList::encodeXml(const Value& value)
@@ -52,6 +55,13 @@ std::optional<std::string> PropertyList::encodeXml(const Value& value)
 
 std::optional<Value> PropertyList::decode(std::string_view bytes)
 {
+    // Binary lists are read here rather than by libplist, which aborts on some damaged ones.
+    if (bytes.starts_with("bplist")) {
+        auto reader = BinaryPropertyListReader::open(bytes);
+        if (!reader)
+            return std::nullopt;
+        return reader->value(reader->top());
+    }
     auto node = plistNodeFromMemory(bytes);
     if (!node)
         return std::nullopt;

@@ -102,7 +102,10 @@ std::optional<Value> convert(plist_t node, int depth)
 
 std::string storableText(std::string_view text)
 {
+    // Plain ASCII, by far the most common, needs no decoding.
     std::size_t i = 0;
+    while (i < text.size() && static_cast<signed char>(text[i]) > 0)
+        ++i;
     while (i < text.size()) {
         std::size_t length = sequenceLength(text.substr(i));
         if (!length)
@@ -245,16 +248,6 @@ std::string binaryFromPlistNode(plist_t node)
     if (bytes)
         plist_to_bin_free(bytes);
     return result;
-}
-
-PlistNode plistNodeFromBinary(std::string_view bytes)
-{
-    if (bytes.size() > std::numeric_limits<std::uint32_t>::max()
-        || !plist_is_binary(bytes.data(), static_cast<std::uint32_t>(bytes.size())))
-        return nullptr;
-    plist_t node = nullptr;
-    plist_from_bin(bytes.data(), static_cast<std::uint32_t>(bytes.size()), &node);
-    return PlistNode(node);
 }
 
 PlistNode plistNodeFromMemory(std::string_view bytes)

@@ -1,7 +1,7 @@
 #pragma once
 
-// Platform-internal: conversions between Value and libplist node trees, shared by the user defaults,
-// keyed archives and the property-list reader.
+// Platform-internal: conversions between Value and libplist node trees, for XML property lists, and the
+// text rules every property list follows.
 
 #include "platform/foundation/Value.h"
 
@@ -44,8 +44,6 @@ PlistNode plistStringNode(std::string_view text);
 
 // The binary property list of a node tree.
 std::string binaryFromPlistNode(plist_t node);
-// The node tree of a binary property list; empty when the bytes are not one.
-PlistNode plistNodeFromBinary(std::string_view bytes);
 // The node tree of a binary or XML property list; empty when the bytes are neither.
 PlistNode plistNodeFromMemory(std::string_view bytes);
 

@@ -1,5 +1,7 @@
 #include "platform/foundation/Sandbox.h"
 
+#include "platform/foundation/Log.h"
+
 #include <cassert>
 #include <cerrno>
 #include <fcntl.h>
@@ -148,6 +150,30 @@ std::optional<Data> Sandbox::readFile(const std::filesystem::path& path)
 std::optional<std::string> Sandbox::readTextFile(const std::filesystem::path& path)
 {
     return readWhole<std::string>(path);
+}
+
+std::optional<std::filesystem::path> Sandbox::setAsideDamagedFile(const std::filesystem::path& path, FilePermissions permissions)
+{
+    for (int attempt = 1; attempt < 1000; ++attempt) {
+        auto aside = path;
+        aside += attempt == 1 ? ".damaged" : ".damaged-" + std::to_string(attempt);
+        std::error_code error;
+        if (std::filesystem::exists(aside, error) || error)
+            continue;
+        // link() never replaces an existing file, so two processes setting aside at once cannot overwrite each
+        // other's copy; the original name goes only once the copy is safe.
+        if (::link(path.c_str(), aside.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if ((permissions == FilePermissions::OwnerOnly && ::chmod(aside.c_str(), 0600) != 0) || ::unlink(path.c_str()) != 0)
+            break;
+        Log::log("could not read ", path.string(), "; set it aside as ", aside.string(), " and started afresh");
+        return aside;
+    }
+    Log::log("could not read ", path.string(), " and could not set it aside");
+    return std::nullopt;
 }
 
 }

@@ -38,6 +38,11 @@ public:
     // The whole file, or nothing when it cannot be read.
     static std::optional<Data> readFile(const std::filesystem::path& path);
     static std::optional<std::string> readTextFile(const std::filesystem::path& path);
+    // Renames a file that could not be read beside itself ("NAME.damaged", then "NAME.damaged-2", ...), so that
+    // starting afresh loses nothing, and logs where it went; OwnerOnly makes the kept file readable by its owner
+    // only. The new path, or nothing when it could not be moved.
+    static std::optional<std::filesystem::path> setAsideDamagedFile(const std::filesystem::path& path,
+        FilePermissions permissions = FilePermissions::Standard);
 };
 
 }

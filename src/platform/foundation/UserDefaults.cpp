@@ -40,6 +40,7 @@ Dictionary load(const std::filesystem::path& path)
     auto value = PropertyList::decode(*bytes);
     if (value && value->isDictionary())
         return *value->dictionary();
+    Sandbox::setAsideDamagedFile(path);
     return {};
 }
 

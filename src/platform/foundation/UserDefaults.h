@@ -15,8 +15,8 @@ namespace foundation {
 // The application's preferences: a dictionary of property-list values kept in
 // Library/Preferences/<bundle identifier>.plist of the sandbox as a binary property list.
 // Changes reach the file (atomically, coalesced) on the next turn of the main run loop, at synchronize(),
-// at resetStandard() and when the object dies. A file that cannot be read counts as empty and stays untouched
-// until the next change. Any thread.
+// at resetStandard() and when the object dies. A file that is there but damaged is set aside beside it
+// (Sandbox::setAsideDamagedFile) and the defaults start empty. Any thread.
 class UserDefaults {
 public:
     // The shared defaults (always the same object), loaded on first use, and again after resetStandard() or

@@ -27,7 +27,7 @@ T* frontMostVisible(ui::View& root)
     return found;
 }
 
-// For the device shell: the front-most visible table of any kind under `root`, or nullptr.
+// For the device driver: the front-most visible table of any kind under `root`, or nullptr.
 ui::TableView* frontMostTable(ui::View& root);
 // Scrolls the table the least distance that shows row `row` of section 0 whole; false when there is no such row.
 bool scrollToRow(ui::TableView& table, int row);

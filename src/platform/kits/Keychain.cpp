@@ -16,15 +16,19 @@ namespace {
 
 std::mutex s_mutex;
 
-// Services to accounts to passwords; an unreadable or foreign file reads as empty and is replaced on the next write.
+// Services to accounts to passwords. A damaged store is set aside beside itself, still readable by the owner
+// only, so that the next write does not replace the passwords it may still hold.
 Dictionary readStore()
 {
-    auto bytes = foundation::Sandbox::readTextFile(Keychain::storePath());
+    const auto path = Keychain::storePath();
+    auto bytes = foundation::Sandbox::readTextFile(path);
     if (!bytes)
         return {};
     auto value = foundation::PropertyList::decode(*bytes);
-    if (!value || !value->dictionary())
+    if (!value || !value->dictionary()) {
+        foundation::Sandbox::setAsideDamagedFile(path, foundation::FilePermissions::OwnerOnly);
         return {};
+    }
     return *value->dictionary();
 }
 

@@ -9,7 +9,8 @@ namespace kits {
 
 // The generic-password store: one password per service and account, kept in Library/Keychains/ of the sandbox
 // home in a file only the owner may read or write (folder 0700, file 0600, replaced atomically), never in the
-// user defaults. Needs a sandbox home; any thread.
+// user defaults. A damaged store is set aside beside itself before the store starts afresh. Needs a sandbox
+// home; any thread.
 class Keychain {
 public:
     // Stores the password for the item; an empty password removes it. False when the store cannot be written.

@@ -58,7 +58,7 @@ public:
     PullToRefreshHeader& header() const { return *m_header; }
     LoadMoreFooter& footer() const { return *m_footer; }
 
-    // For the device shell: the front-most visible table of this kind under `root`, or nullptr.
+    // For the device driver: the front-most visible table of this kind under `root`, or nullptr.
     static PullToRefreshTable* frontMost(ui::View& root);
     // A finger dragging the rows down (or up) far enough and letting go, delivered to this table as touches;
     // what follows depends on the owner forwarding the scroll events, as with a real finger.

@@ -2,9 +2,11 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/net/CurlHandlePool.h"
 #include "platform/net/MultipartBody.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -32,27 +34,36 @@ std::string& defaultUserAgentStorage()
     return userAgent;
 }
 
-void initialiseCurlOnce()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-struct HandleDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
-};
-
 struct ListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-using Handle = std::unique_ptr<CURL, HandleDeleter>;
 using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
+
+// Where a transfer's reply body goes; it stops taking bytes beyond the limit.
+struct BodySink {
+    std::string bytes;
+    bool tooLarge = false;
+};
 
 size_t appendBody(char* data, size_t size, size_t count, void* target)
 {
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
+    auto& sink = *static_cast<BodySink*>(target);
+    const size_t length = size * count;
+    if (length > HttpClient::maximumBodySize - sink.bytes.size()) {
+        sink.tooLarge = true;
+        // Taking fewer bytes than offered makes libcurl end the transfer with a write error.
+        return 0;
+    }
+    sink.bytes.append(data, length);
+    return length;
+}
+
+bool startsWithHttps(std::string_view url)
+{
+    constexpr std::string_view scheme = "https:";
+    return url.size() >= scheme.size()
+        && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
 }
 
 HttpErrorKind errorKind(CURLcode code)
@@ -126,11 +137,10 @@ HttpResult HttpClient::post(std::string url, HttpHeaders headers, std::string bo
 
 HttpResult HttpClient::send(const HttpRequest& request) const
 {
-    initialiseCurlOnce();
-    Handle owner(curl_easy_init());
-    if (!owner)
+    auto lease = CurlHandlePool::shared().lend();
+    if (!lease)
         return HttpError { HttpErrorKind::Other, "cannot create a transfer handle" };
-    CURL* handle = owner.get();
+    CURL* handle = lease.get();
 
     HeaderList headerList;
     auto appendHeader = [&](const std::string& line) {
@@ -153,46 +163,55 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     if (request.method == HttpMethod::Post && !request.headers.contains("Expect") && !appendHeader("Expect:"))
         return HttpError { HttpErrorKind::Other, "out of memory" };
 
-    std::string body;
+    BodySink body;
     char errorText[CURL_ERROR_SIZE] = {};
     const std::string agent = userAgent();
 
-    curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str());
-    curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headerList.get());
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
+    bool set = true;
+    auto option = [&](CURLoption name, auto value) { set = set && curl_easy_setopt(handle, name, value) == CURLE_OK; };
+    option(CURLOPT_URL, request.url.c_str());
+    option(CURLOPT_PROTOCOLS_STR, "http,https");
+    // What came over TLS never leads on to plain HTTP.
+    option(CURLOPT_REDIR_PROTOCOLS_STR, startsWithHttps(request.url) ? "https" : "http,https");
+    option(CURLOPT_NOSIGNAL, 1L);
+    option(CURLOPT_ERRORBUFFER, errorText);
+    option(CURLOPT_ACCEPT_ENCODING, "");
+    option(CURLOPT_USERAGENT, agent.c_str());
+    option(CURLOPT_HTTPHEADER, headerList.get());
+    option(CURLOPT_WRITEFUNCTION, appendBody);
+    option(CURLOPT_WRITEDATA, &body);
+    // A reply that announces its size is refused before its body arrives.
+    option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBodySize));
     if (request.timeout > 0)
-        curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)));
+        option(CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)));
     if (request.redirects == RedirectPolicy::Follow) {
-        curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maxRedirects);
+        option(CURLOPT_FOLLOWLOCATION, 1L);
+        option(CURLOPT_MAXREDIRS, maxRedirects);
     }
     if (request.method == HttpMethod::Post) {
-        curl_easy_setopt(handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, request.body.data());
+        option(CURLOPT_POST, 1L);
+        option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        option(CURLOPT_POSTFIELDS, request.body.data());
     }
+    if (!set)
+        return HttpError { HttpErrorKind::Other, "cannot set up the transfer" };
 
     const CURLcode code = curl_easy_perform(handle);
+    if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return HttpError { HttpErrorKind::Other, "the reply is larger than " + std::to_string(maximumBodySize >> 20) + " MB" };
     if (code != CURLE_OK)
         return HttpError { errorKind(code), errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code)) };
 
     long status = 0;
-    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     const char* finalUrl = nullptr;
-    curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &finalUrl);
+    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK
+        || curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &finalUrl) != CURLE_OK)
+        return HttpError { HttpErrorKind::Other, "the transfer left no status" };
 
-    HttpResponse response(static_cast<int>(status), receivedHeaders(handle), std::move(body), finalUrl ? finalUrl : request.url);
+    HttpResponse response(static_cast<int>(status), receivedHeaders(handle), std::move(body.bytes), finalUrl ? finalUrl : request.url);
     if (request.redirects == RedirectPolicy::Report) {
         const char* location = nullptr;
-        curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location);
-        if (location)
+        if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
             response.setRedirectUrl(std::string(location));
     }
     return response;

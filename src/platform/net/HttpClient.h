@@ -3,6 +3,7 @@
 #include "platform/net/HttpRequest.h"
 #include "platform/net/HttpResult.h"
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,10 +12,14 @@ namespace net {
 
 class MultipartBody;
 
-// An HTTP client over libcurl. Each transfer has its own handle, so transfers on different threads
-// never share state and one's failure never touches another. TLS certificates are always verified.
+// An HTTP client over libcurl. Transfers borrow handles from one process-wide pool, so connections stay open
+// and are reused across requests, clients and threads; a transfer still has its handle to itself, so one's
+// failure never touches another. TLS certificates are always verified, and a redirect never leaves HTTPS for
+// HTTP. Reply bodies beyond maximumBodySize fail the transfer.
 class HttpClient {
 public:
+    static constexpr std::size_t maximumBodySize = std::size_t(64) << 20;
+
     using FinishedHandler = std::function<void(HttpResponse)>;
     using FailedHandler = std::function<void(HttpError)>;
 

@@ -123,7 +123,32 @@ graphics::Rect Application::statusBarFrame() const
 {
     if (m_statusBarHidden)
         return {};
-    return { 0, 0, Device::current().mainScreenBounds().width(), statusBarHeight };
+    graphics::Size screen = Device::current().mainScreenBounds().size;
+    switch (statusBarOrientation()) {
+    case InterfaceOrientation::Portrait:
+        break;
+    case InterfaceOrientation::PortraitUpsideDown:
+        return { 0, screen.height - statusBarHeight, screen.width, statusBarHeight };
+    case InterfaceOrientation::LandscapeLeft:
+        return { screen.width - statusBarHeight, 0, statusBarHeight, screen.height };
+    case InterfaceOrientation::LandscapeRight:
+        return { 0, 0, statusBarHeight, screen.height };
+    }
+    return { 0, 0, screen.width, statusBarHeight };
+}
+
+InterfaceOrientation Application::statusBarOrientation() const
+{
+    auto window = keyWindow();
+    return window ? window->interfaceOrientation() : InterfaceOrientation::Portrait;
+}
+
+void Application::changeDeviceOrientation(DeviceOrientation orientation)
+{
+    Device::current().setOrientation(orientation);
+    post(deviceOrientationDidChangeNotification);
+    for (const auto& window : windows())
+        window->rotate(interfaceOrientationFor(orientation));
 }
 
 void Application::enterBackground()

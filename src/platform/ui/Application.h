@@ -4,6 +4,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/BitMask.h"
+#include "platform/ui/InterfaceOrientation.h"
 
 #include <memory>
 #include <string>
@@ -44,6 +45,7 @@ public:
     static constexpr const char* didBecomeActiveNotification = "ApplicationDidBecomeActiveNotification";
     static constexpr const char* willTerminateNotification = "ApplicationWillTerminateNotification";
     static constexpr const char* didReceiveMemoryWarningNotification = "ApplicationDidReceiveMemoryWarningNotification";
+    static constexpr const char* deviceOrientationDidChangeNotification = "DeviceOrientationDidChangeNotification";
 
     std::shared_ptr<ApplicationDelegate> delegate() const { return m_delegate; }
     void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { m_delegate = std::move(delegate); }
@@ -80,8 +82,11 @@ public:
     void setStatusBarHidden(bool hidden, bool animated);
     StatusBarStyle statusBarStyle() const { return m_statusBarStyle; }
     void setStatusBarStyle(StatusBarStyle style, bool animated = false);
-    // The status bar across the top of the main screen; empty while hidden.
+    // The status bar in the main screen's portrait coordinates, along the edge that is the interface's top
+    // (20 points wide and the screen's height in landscape); empty while hidden.
     graphics::Rect statusBarFrame() const;
+    // The key window's interface orientation.
+    InterfaceOrientation statusBarOrientation() const;
     bool isNetworkActivityIndicatorVisible() const { return m_networkActivity; }
     void setNetworkActivityIndicatorVisible(bool visible) { m_networkActivity = visible; }
 
@@ -91,6 +96,9 @@ public:
     void terminate();
     // The delegate first, then every controller of the windows.
     void receiveMemoryWarning();
+    // The phone is turned: the device takes the orientation, the notification is posted, and every window
+    // turns its interface when its front-most controller accepts (Window::rotate).
+    void changeDeviceOrientation(DeviceOrientation orientation);
     void receiveRemoteNotification(const foundation::Value& userInfo);
     // An address another application hands over; the delegate's answer.
     bool openIncomingURL(const std::string& url, const std::string& sourceApplication = {},

@@ -3,6 +3,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/net/Reachability.h"
+#include "platform/ui/InterfaceOrientation.h"
 
 #include <optional>
 #include <set>
@@ -50,6 +51,10 @@ public:
     // The bounds below the 20-point status bar.
     graphics::Rect applicationFrame() const;
 
+    // How the phone is held; Application::changeDeviceOrientation turns the interface to follow it.
+    DeviceOrientation orientation() const { return m_orientation; }
+    void setOrientation(DeviceOrientation orientation) { m_orientation = orientation; }
+
     bool isCameraAvailable() const { return m_cameraAvailable; }
     void setCameraAvailable(bool available) { m_cameraAvailable = available; }
     bool isPhotoLibraryAvailable() const { return m_photoLibraryAvailable; }
@@ -83,6 +88,7 @@ private:
 
     std::string m_systemVersion;
     ScreenMode m_screenMode = ScreenMode::Size640x1136;
+    DeviceOrientation m_orientation = DeviceOrientation::Portrait;
     bool m_cameraAvailable = true;
     bool m_photoLibraryAvailable = true;
     std::optional<LocationFix> m_location;

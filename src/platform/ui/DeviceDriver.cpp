@@ -3,6 +3,9 @@
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/kits/FrontMostView.h"
+#include "platform/kits/ImagePicker.h"
+#include "platform/kits/PullToRefreshTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyInput.h"
 #include "platform/ui/View.h"
@@ -191,6 +194,54 @@ DriveResult DeviceDriver::type(std::string_view text)
         input->insertText(std::string(text.substr(i, length)));
         i += length;
     }
+    return DriveResult::ok();
+}
+
+namespace {
+
+DriveResult pull(void (kits::PullToRefreshTable::*gesture)())
+{
+    auto window = DeviceDriver::keyWindow();
+    auto* table = window ? kits::PullToRefreshTable::frontMost(*window) : nullptr;
+    if (!table)
+        return DriveResult::failure("no pull-to-refresh table on screen");
+    (table->*gesture)();
+    return DriveResult::ok();
+}
+
+}
+
+DriveResult DeviceDriver::pullDown() { return pull(&kits::PullToRefreshTable::pullDown); }
+
+DriveResult DeviceDriver::pullUp() { return pull(&kits::PullToRefreshTable::pullUp); }
+
+DriveResult DeviceDriver::scrollTo(int row)
+{
+    auto window = keyWindow();
+    auto* table = window ? kits::frontMostTable(*window) : nullptr;
+    if (!table)
+        return DriveResult::failure("no table on screen");
+    if (!kits::scrollToRow(*table, row))
+        return DriveResult::failure("no row " + std::to_string(row) + " in the table");
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::pickImage(const std::string& imageFile)
+{
+    const auto picker = kits::ImagePicker::frontMost();
+    if (!picker)
+        return DriveResult::failure("no image picker on screen");
+    if (!picker->pick(imageFile))
+        return DriveResult::failure("not a picture: " + imageFile);
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::pickCancel()
+{
+    const auto picker = kits::ImagePicker::frontMost();
+    if (!picker)
+        return DriveResult::failure("no image picker on screen");
+    picker->cancel();
     return DriveResult::ok();
 }
 

@@ -40,6 +40,14 @@ public:
     static DriveResult longPress(graphics::Point point, double seconds);
     // Types each character into the first responder, which must take key input.
     static DriveResult type(std::string_view text);
+    // A finger pulling the rows of the front-most pull-to-refresh table down (refresh) or up (load more).
+    static DriveResult pullDown();
+    static DriveResult pullUp();
+    // Scrolls the front-most table the least distance that shows row `row` of its first section whole.
+    static DriveResult scrollTo(int row);
+    // Answers the image picker on screen with a picture file (PNG or JPEG), or cancels it.
+    static DriveResult pickImage(const std::string& imageFile);
+    static DriveResult pickCancel();
 
     // Runs the main run loop for `seconds` of its clock.
     static void wait(double seconds);

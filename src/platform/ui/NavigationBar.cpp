@@ -21,6 +21,20 @@ std::string NavigationBar::title() const
     return m_title;
 }
 
+graphics::ImagePtr NavigationBar::backgroundImageForBarMetrics(BarMetrics metrics) const
+{
+    auto found = m_backgroundImages.find(metrics);
+    return found == m_backgroundImages.end() ? nullptr : found->second;
+}
+
+void NavigationBar::setBackgroundImage(graphics::ImagePtr image, BarMetrics metrics)
+{
+    if (image)
+        m_backgroundImages[metrics] = std::move(image);
+    else
+        m_backgroundImages.erase(metrics);
+}
+
 void NavigationBar::describe(ViewDescription& description) const
 {
     View::describe(description);

@@ -3,10 +3,12 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/ViewDescription.h"
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace ui {
 
@@ -53,8 +55,16 @@ void View::setFrame(const graphics::Rect& frame)
 {
     assertMainThread();
     graphics::Size oldSize = m_frame.size;
-    m_frame = frame;
-    if (oldSize != frame.size)
+    const graphics::AffineTransform& t = m_transform;
+    if (!t.isIdentity() && t.b == 0 && t.c == 0 && t.tx == 0 && t.ty == 0 && t.a != 0 && t.d != 0) {
+        // A scaled view (a zoomed picture) keeps its scale: the frame given is the scaled box.
+        graphics::Size size { frame.width() / std::abs(t.a), frame.height() / std::abs(t.d) };
+        graphics::Point c = frame.center();
+        m_frame = { c.x - size.width / 2, c.y - size.height / 2, size.width, size.height };
+    } else {
+        m_frame = frame;
+    }
+    if (oldSize != m_frame.size)
         resizeSubviews(oldSize);
 }
 
@@ -129,7 +139,15 @@ void View::layoutIfNeeded()
     auto protector = shared_from_this();
     if (m_needsLayout) {
         m_needsLayout = false;
+        // A controller's root view lets its controller take part, as the platform does from iOS 5.
+        std::shared_ptr<ViewController> controller;
+        if (auto* owner = dynamic_cast<ViewController*>(m_viewDelegate))
+            controller = owner->shared_from_this();
+        if (controller)
+            controller->viewWillLayoutSubviews();
         layoutSubviews();
+        if (controller)
+            controller->viewDidLayoutSubviews();
     }
     // By index: a layout may add or remove subviews.
     for (std::size_t i = 0; i < m_subviews.size(); ++i) {

@@ -100,6 +100,15 @@ void ViewController::endAppearanceTransition()
     }
 }
 
+InterfaceOrientation ViewController::interfaceOrientation() const
+{
+    if (m_view) {
+        if (auto* window = dynamic_cast<Window*>(m_view->window()))
+            return window->interfaceOrientation();
+    }
+    return InterfaceOrientation::Portrait;
+}
+
 NavigationController* ViewController::navigationController() const
 {
     for (ViewController* vc = m_parent; vc; vc = vc->m_parent) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/ui/Forward.h"
+#include "platform/ui/InterfaceOrientation.h"
+#include "platform/ui/NavigationItem.h"
 #include "platform/ui/Responder.h"
 
 #include <functional>
@@ -46,6 +48,9 @@ public:
     virtual void viewDidLoad() { }
     virtual void viewDidUnload() { }
     virtual void didReceiveMemoryWarning() { }
+    // Around each layout of the root view (its first one, a change of its size, or after setNeedsLayout).
+    virtual void viewWillLayoutSubviews() { }
+    virtual void viewDidLayoutSubviews() { }
 
     virtual void viewWillAppear(bool) { }
     virtual void viewDidAppear(bool) { }
@@ -57,8 +62,22 @@ public:
     void endAppearanceTransition();
     AppearanceState appearanceState() const { return m_appearance; }
 
+    // Rotation. The front-most controller of a window decides whether it turns; the default keeps to portrait.
+    // The window then calls willRotate, turns and lays out inside the rotation's animation with willAnimate,
+    // and calls didRotate once that animation ran, on every controller whose view it shows.
+    virtual bool shouldAutorotateToInterfaceOrientation(InterfaceOrientation orientation)
+    {
+        return orientation == InterfaceOrientation::Portrait;
+    }
+    virtual void willRotateToInterfaceOrientation(InterfaceOrientation, double /*duration*/) { }
+    virtual void willAnimateRotationToInterfaceOrientation(InterfaceOrientation, double /*duration*/) { }
+    virtual void didRotateFromInterfaceOrientation(InterfaceOrientation /*from*/) { }
+    // The orientation of the window showing the view (portrait without one).
+    InterfaceOrientation interfaceOrientation() const;
+
     const std::string& title() const { return m_title; }
     virtual void setTitle(std::string title) { m_title = std::move(title); }
+    NavigationItem& navigationItem() { return m_navigationItem; }
 
     // Containment. A child is owned by its parent; the nearest NavigationController up the parents is the
     // navigation controller.
@@ -102,6 +121,7 @@ private:
 
     ViewPtr m_view;
     std::string m_title;
+    NavigationItem m_navigationItem;
     ViewController* m_parent = nullptr;
     std::vector<std::shared_ptr<ViewController>> m_children;
     std::vector<std::weak_ptr<ViewController>> m_forwardedAppearance;

@@ -19,6 +19,54 @@ namespace {
 
 double distance(graphics::Point a, graphics::Point b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
+ViewController* presentedBy(ViewController& controller)
+{
+    ViewController* presented = controller.presentedViewController();
+    return presented && presented->presentingViewController() == &controller ? presented : nullptr;
+}
+
+// Every controller whose view the window shows, parents first.
+void collectShown(ViewController& controller, const View& window, std::vector<std::shared_ptr<ViewController>>& out)
+{
+    out.push_back(controller.shared_from_this());
+    for (const auto& child : controller.childViewControllers()) {
+        if (View* view = child->viewIfLoaded(); view && view->isDescendantOf(&window))
+            collectShown(*child, window, out);
+    }
+    if (ViewController* presented = presentedBy(controller))
+        collectShown(*presented, window, out);
+}
+
+// The child controller whose root view is drawn last below `view`.
+void frontMostChild(const View& view, const ViewController& parent, ViewController*& found)
+{
+    if (view.isHidden())
+        return;
+    for (const auto& subview : view.subviews()) {
+        auto* owner = dynamic_cast<ViewController*>(subview->viewDelegate());
+        if (owner && owner->parentViewController() == &parent && !subview->isHidden())
+            found = owner;
+        frontMostChild(*subview, parent, found);
+    }
+}
+
+ViewController* frontMostController(ViewController* controller)
+{
+    while (controller) {
+        if (ViewController* presented = presentedBy(*controller)) {
+            controller = presented;
+            continue;
+        }
+        ViewController* child = nullptr;
+        if (View* view = controller->viewIfLoaded())
+            frontMostChild(*view, *controller, child);
+        if (!child)
+            break;
+        controller = child;
+    }
+    return controller;
+}
+
 // Whether `a`, once recognised, keeps `b` from recognising. As on the platform, a tap recogniser never stops one
 // that needs more taps, so a double tap still comes through after the single tap.
 bool canPrevent(GestureRecognizer& a, GestureRecognizer& b)
@@ -243,6 +291,43 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
     }
     if (controller && visible)
         controller->endAppearanceTransition();
+}
+
+bool Window::rotate(InterfaceOrientation orientation)
+{
+    foundation::RunLoop::assertMainThread();
+    auto protector = shared_from_this();
+    ViewController* deciding = frontMostController(m_rootViewController.get());
+    if (deciding && !deciding->shouldAutorotateToInterfaceOrientation(orientation))
+        return false;
+    InterfaceOrientation from = m_orientation;
+    if (orientation == from)
+        return true;
+    std::vector<std::shared_ptr<ViewController>> shown;
+    if (m_rootViewController)
+        collectShown(*m_rootViewController, *this, shown);
+    for (const auto& controller : shown)
+        controller->willRotateToInterfaceOrientation(orientation, rotationDuration);
+    m_orientation = orientation;
+    graphics::Size screen = Device::current().mainScreenBounds().size;
+    if (isLandscape(orientation))
+        std::swap(screen.width, screen.height);
+    View::animate(rotationDuration, [&] {
+        setFrame({ frame().origin, screen });
+        for (const auto& subview : subviews()) {
+            if (dynamic_cast<ViewController*>(subview->viewDelegate()))
+                subview->setFrame(bounds());
+        }
+        layoutIfNeeded();
+        for (const auto& controller : shown)
+            controller->willAnimateRotationToInterfaceOrientation(orientation, rotationDuration);
+    }, [shown = std::vector<std::weak_ptr<ViewController>>(shown.begin(), shown.end()), from](bool) {
+        for (const auto& weak : shown) {
+            if (auto controller = weak.lock())
+                controller->didRotateFromInterfaceOrientation(from);
+        }
+    });
+    return true;
 }
 
 void Window::makeKeyAndVisible()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
@@ -33,6 +34,14 @@ public:
     void makeKeyWindow();
     bool isKeyWindow() const;
 
+    // Turns the interface when the front-most controller (the one presented last, else the child whose view is
+    // drawn in front, all the way down) accepts `orientation`: willRotate on every controller shown, the window's
+    // bounds turned (landscape swaps the main screen's width and height) with the root and presented views over
+    // them, layout and willAnimate inside a recorded animation, didRotate once it ran. False when refused.
+    bool rotate(InterfaceOrientation orientation);
+    InterfaceOrientation interfaceOrientation() const { return m_orientation; }
+    static constexpr double rotationDuration = 0.3;
+
     // The first responder when it is a view inside this window.
     Responder* firstResponder() const;
 
@@ -61,6 +70,7 @@ private:
     double m_lastTapTime = -1;
     graphics::Point m_lastTapPoint;
     int m_lastTapCount = 0;
+    InterfaceOrientation m_orientation = InterfaceOrientation::Portrait;
 };
 
 }

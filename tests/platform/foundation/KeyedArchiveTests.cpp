@@ -242,4 +242,39 @@ TEST_F(KeyedArchiveTest, FlippedBytesNeverCrashAndWhatDecodesIsStable)
     }
 }
 
+TEST_F(KeyedArchiveTest, TenThousandRowsReadBackEqual)
+{
+    Array rows;
+    for (int i = 0; i < 10000; ++i) {
+        rows.push_back(Dictionary {
+            { "id", i },
+            { "title", "第" + std::to_string(i) + "条新闻" },
+            { "block_name", "公司新闻" },
+            { "imageurl", "http://example.com/upload/" + std::to_string(i) + ".jpg" },
+            { "price", i * 0.5 },
+            { "IsTop", i % 2 == 0 },
+            { "mediastate", i % 7 ? Value("0") : Value::null() },
+        });
+    }
+    const Dictionary roots { { "root", Dictionary { { "rows", rows }, { "pagecount", 1000 } } } };
+    auto path = Sandbox::caches() / "list.archive";
+
+    ASSERT_TRUE(KeyedArchive::write(roots, path));
+    EXPECT_EQ(KeyedArchive::read(path), roots);
+}
+
+TEST_F(KeyedArchiveTest, ARootNameHoldingNulMakesTheArchiveDamaged)
+{
+    auto bytes = *KeyedArchive::encode(Dictionary { { "ro", 1 } });
+    // The root name is the only "ro" in the file; a one-unit UTF-16 text takes the same three bytes.
+    const auto at = bytes.find("\x52ro");
+    ASSERT_NE(at, std::string::npos);
+    auto withName = [&](std::string_view unit) { return bytes.substr(0, at) + "\x61" + std::string(unit) + bytes.substr(at + 3); };
+    const auto renamed = KeyedArchive::decode(withName(std::string_view("\0A", 2)));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ((*renamed)["A"], Value(1));
+    const std::string damaged = withName(std::string_view("\0\0", 2));
+    EXPECT_FALSE(KeyedArchive::decode(damaged));
+}
+
 }

@@ -1,3 +1,4 @@
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -191,16 +192,23 @@ TEST_F(UserDefaultsTest, TypedGettersConvertAsThePlatformDoes)
     EXPECT_FALSE(defaults().dictionaryForKey("data"));
 }
 
-TEST_F(UserDefaultsTest, CorruptFileReadsAsEmptyAndIsKeptUntilAChange)
+TEST_F(UserDefaultsTest, ADamagedFileIsSetAsideAndTheDefaultsStartAfresh)
 {
-    const std::string corrupt[] = { "", "bplist00", "bplist00\xff\xff garbage", "<plist><dict><key>a</key>",
+    // A dictionary whose key holds U+0000, which made the property-list library abort at every launch.
+    const std::string nulKey("bplist00\xD1\x01\x02\x62\x00\x61\x00\x00\x10\x01\x08\x0B\x10"
+        "\0\0\0\0\0\0\x01\x01" "\0\0\0\0\0\0\0\x03" "\0\0\0\0\0\0\0\0" "\0\0\0\0\0\0\0\x12", 53);
+    const std::string damaged[] = { nulKey, "", "bplist00", "bplist00\xff\xff garbage", "<plist><dict><key>a</key>",
         "<?xml version=\"1.0\"?><plist version=\"1.0\"><array><string>not a dictionary</string></array></plist>" };
-    for (auto& bytes : corrupt) {
-        ASSERT_TRUE(Sandbox::writeFileAtomically(file(), bytes));
+    LogCapture log;
+    for (std::size_t i = 0; i < std::size(damaged); ++i) {
+        ASSERT_TRUE(Sandbox::writeFileAtomically(file(), damaged[i]));
         UserDefaults::resetStandard();
-        EXPECT_TRUE(defaults().dictionaryRepresentation().empty());
-        EXPECT_TRUE(defaults().synchronize());
-        EXPECT_EQ(Sandbox::readTextFile(file()), bytes) << "an unchanged corrupt file must not be overwritten";
+        EXPECT_TRUE(defaults().dictionaryRepresentation().empty()) << i;
+        EXPECT_FALSE(fs::exists(file())) << i;
+        auto aside = file();
+        aside += i == 0 ? ".damaged" : ".damaged-" + std::to_string(i + 1);
+        EXPECT_EQ(Sandbox::readTextFile(aside), damaged[i]) << aside;
+        EXPECT_TRUE(log.contains(aside.string())) << aside;
     }
     defaults().setObject("v", "k");
     RunLoop::main().runPending();

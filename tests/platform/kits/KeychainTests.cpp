@@ -1,5 +1,6 @@
 #include "platform/kits/Keychain.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
 
 #include <gtest/gtest.h>
@@ -84,12 +85,38 @@ TEST_F(KeychainTest, TheStoreIsReadableByItsOwnerOnlyEvenWhenItWasNot)
     std::ofstream(path) << "left by someone else";
     ::chmod(path.c_str(), 0644);
 
-    // A store that is no property list counts as empty and is replaced.
+    // A store that is no property list counts as empty; it is set aside, not replaced.
     EXPECT_EQ(Keychain::password("svc", "alice"), std::nullopt);
     ASSERT_TRUE(Keychain::setPassword("svc", "alice", "pw"));
     EXPECT_EQ(mode(path), 0600u);
     EXPECT_EQ(mode(path.parent_path()), 0700u);
     EXPECT_EQ(Keychain::password("svc", "alice"), "pw");
+    auto aside = path;
+    aside += ".damaged";
+    EXPECT_EQ(mode(aside), 0600u);
     for (auto& entry : fs::directory_iterator(path.parent_path()))
-        EXPECT_EQ(entry.path(), path) << "no temporary file stays behind";
+        EXPECT_TRUE(entry.path() == path || entry.path() == aside) << "no temporary file stays behind: " << entry.path();
+}
+
+TEST_F(KeychainTest, ADamagedStoreIsSetAsideWithItsBytesBeforeTheStoreStartsAfresh)
+{
+    // A dictionary whose key holds U+0000, which made the property-list library abort.
+    const std::string nulKey("bplist00\xD1\x01\x02\x62\x00\x61\x00\x00\x10\x01\x08\x0B\x10"
+        "\0\0\0\0\0\0\x01\x01" "\0\0\0\0\0\0\0\x03" "\0\0\0\0\0\0\0\0" "\0\0\0\0\0\0\0\x12", 53);
+    const std::string damaged[] = { nulKey, std::string("bplist00\xff", 9), "<plist><dict><key>svc</key>" };
+    auto path = Keychain::storePath();
+    fs::create_directories(path.parent_path());
+    foundation::LogCapture log;
+
+    for (std::size_t i = 0; i < std::size(damaged); ++i) {
+        ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(path, damaged[i], foundation::FilePermissions::OwnerOnly));
+        EXPECT_EQ(Keychain::password("svc", "alice"), std::nullopt) << i;
+        ASSERT_TRUE(Keychain::setPassword("svc", "alice", "new " + std::to_string(i))) << i;
+        EXPECT_EQ(Keychain::password("svc", "alice"), "new " + std::to_string(i));
+        auto aside = path;
+        aside += i == 0 ? ".damaged" : ".damaged-" + std::to_string(i + 1);
+        EXPECT_EQ(foundation::Sandbox::readTextFile(aside), damaged[i]) << aside;
+        EXPECT_EQ(mode(aside), 0600u) << aside;
+        EXPECT_TRUE(log.contains(aside.string())) << aside;
+    }
 }

@@ -1,6 +1,7 @@
 #include "platform/net/HttpClient.h"
 #include "support/ClosedPort.h"
 #include "support/ContentServer.h"
+#include "support/CountingHttpServer.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -211,6 +212,58 @@ TEST_F(HttpClientTest, CompressedRepliesArriveDecoded)
         EXPECT_EQ(result.response().body(), json) << path;
         EXPECT_TRUE(result.response().header("Content-Encoding").has_value()) << path << " was sent uncompressed";
     }
+}
+
+TEST(HttpConnectionTest, RequestsFromEveryClientAndThreadShareOneKeptConnection)
+{
+    support::CountingHttpServer server(std::string(5000, 'k'));
+    ASSERT_TRUE(server.start());
+    const auto fetch = [&](const HttpClient& client, int i) {
+        const auto result = i % 3 == 2 ? client.post(server.url("/form"), {}, "n=" + std::to_string(i)) : client.get(server.url("/item?i=" + std::to_string(i)));
+        ASSERT_TRUE(result.ok()) << i << ": " << result.error().message;
+        EXPECT_EQ(result.response().body().size(), 5000u);
+    };
+
+    for (int i = 0; i < 10; ++i)
+        fetch(HttpClient(), i);
+    // A transfer on a thread that then ends leaves its connection to the next caller.
+    std::thread([&] { fetch(HttpClient(), 10); }).join();
+    fetch(HttpClient(), 11);
+
+    EXPECT_EQ(server.requests(), 12u);
+    EXPECT_EQ(server.connections(), 1u);
+}
+
+TEST(HttpConnectionTest, AServerThatClosesEveryConnectionIsStillAnswered)
+{
+    support::CountingHttpServer server("fresh", support::CountingHttpServer::ConnectionEnd::AfterEachReply);
+    ASSERT_TRUE(server.start());
+    HttpClient client;
+
+    for (int i = 0; i < 8; ++i) {
+        const auto result = i % 2 ? client.post(server.url("/form"), {}, "a=1") : client.get(server.url("/page"));
+        ASSERT_TRUE(result.ok()) << i << ": " << result.error().message;
+        EXPECT_EQ(result.response().body(), "fresh");
+    }
+    EXPECT_EQ(server.connections(), 8u);
+}
+
+TEST_F(HttpClientTest, RepliesBeyondTheBodyLimitFail)
+{
+    const std::size_t limit = HttpClient::maximumBodySize;
+    // A small compressed reply that unpacks beyond the limit fails as one that announces its size does.
+    m_server.reply("/bomb", Reply::bytes(gzipped(std::string(limit + 1, '\0')), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
+    m_server.reply("/large", Reply::bytes(std::string(limit + 1, 'x'), "application/octet-stream"));
+    m_server.reply("/full", Reply::bytes(gzipped(std::string(limit, 'y')), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
+
+    for (const std::string path : { "/bomb", "/large" }) {
+        const auto result = m_client.get(m_server.url(path), {}, 30);
+        ASSERT_FALSE(result.ok()) << path;
+        EXPECT_NE(result.error().message.find("larger than 64 MB"), std::string::npos) << path << ": " << result.error().message;
+    }
+    const auto full = m_client.get(m_server.url("/full"), {}, 30);
+    ASSERT_TRUE(full.ok()) << full.error().message;
+    EXPECT_EQ(full.response().body().size(), limit);
 }
 
 TEST(HttpResponseTest, TextReplacesIllFormedUtf8)

@@ -1,0 +1,124 @@
+#include "shell/CommandTable.h"
+
+#include "platform/foundation/JsonWriter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/DeviceDriver.h"
+
+#include <algorithm>
+
+namespace shell {
+
+namespace {
+
+using namespace parameter;
+using ui::DeviceDriver;
+using Arguments = CommandArguments;
+
+// To add a command, add one entry here, beside its kin: name, parameters, a one-line description, and what it
+// does (usually one call of ui::DeviceDriver, so that tests drive the device with the same verb). Then run the
+// tests with PORTAL_REWRITE_GOLDEN=1 once, which writes the new list into the README.
+std::vector<ShellCommand> makeCommands()
+{
+    return {
+        { "tree", { flag("--all") }, "one line of JSON: the key window's view tree; --all keeps hidden views",
+            [](const Arguments& a) {
+                return CommandOutcome::answer(DeviceDriver::tree(a.flag("--all") ? ui::HiddenViews::Include : ui::HiddenViews::Omit));
+            } },
+        { "screen", {}, "the same tree as an indented outline for people",
+            [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::screen()); } },
+
+        { "tap", { number("X"), number("Y") }, "a touch down and up at a window point",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::tap(a.point("X", "Y"))); } },
+        { "tap-text", { text("TEXT") }, "a tap at the centre of the front-most visible view showing TEXT",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::tapText(a.text("TEXT"))); } },
+        { "tap-tag", { integer("TAG") }, "a tap at the centre of the front-most visible view having TAG",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::tapTag(a.integer("TAG"))); } },
+        { "type", { text("TEXT") }, "types into the first responder",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::type(a.text("TEXT"))); } },
+        { "drag", { number("X1"), number("Y1"), number("X2"), number("Y2"), optional(seconds("SECONDS")) },
+            "a touch moved from one window point to another (default 0.3 s)",
+            [](const Arguments& a) {
+                return CommandOutcome::of(DeviceDriver::drag(a.point("X1", "Y1"), a.point("X2", "Y2"), a.numberOr("SECONDS", 0.3)));
+            } },
+        { "long-press", { number("X"), number("Y"), seconds("SECONDS") }, "a touch held at a window point",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::longPress(a.point("X", "Y"), a.number("SECONDS"))); } },
+        { "pull-down", {}, "pulls the rows of the front-most pull-to-refresh table down: a refresh",
+            [](const Arguments&) { return CommandOutcome::of(DeviceDriver::pullDown()); } },
+        { "pull-up", {}, "pulls the rows of the front-most pull-to-refresh table up: the next page",
+            [](const Arguments&) { return CommandOutcome::of(DeviceDriver::pullUp()); } },
+        { "scroll-to", { index("ROW") }, "scrolls the front-most table until row ROW shows whole",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::scrollTo(a.integer("ROW"))); } },
+
+        { "wait", { seconds("SECONDS") }, "runs the main run loop that long (virtual clock: at once)",
+            [](const Arguments& a) {
+                DeviceDriver::wait(a.number("SECONDS"));
+                return CommandOutcome {};
+            } },
+        { "settle", {}, "waits for background work and the main queue",
+            [](const Arguments&) {
+                return DeviceDriver::settle() ? CommandOutcome {} : CommandOutcome::failure("background work did not finish");
+            } },
+        { "wait-for", { text("TEXT"), optional(seconds("SECONDS")) },
+            "runs the main run loop until a visible view shows TEXT (default 7 s); fails when it never does",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::waitFor(a.text("TEXT"), a.numberOr("SECONDS", 7))); } },
+
+        { "alerts", {}, "JSON array of the alerts and action sheets on screen: title, message, buttons, tag",
+            [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::alertsJson()); } },
+        { "alert-tap", { text("TEXT") }, "taps that button of the front-most alert or sheet",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::alertTap(a.text("TEXT"))); } },
+        { "pick-image", { text("FILE") }, "answers the image picker on screen with a PNG or JPEG file",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::pickImage(a.text("FILE"))); } },
+        { "pick-cancel", {}, "cancels the image picker on screen",
+            [](const Arguments&) { return CommandOutcome::of(DeviceDriver::pickCancel()); } },
+
+        { "opened", {}, "JSON array of every address the application asked the system to open",
+            [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::openedJson()); } },
+        { "defaults", {}, "the user defaults as JSON",
+            [](const Arguments&) {
+                return CommandOutcome::answer(foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation()));
+            } },
+        { "quit", {}, "ends the run", [](const Arguments&) { return CommandOutcome::ending(); } },
+    };
+}
+
+}
+
+const std::vector<ShellCommand>& CommandTable::commands()
+{
+    static const std::vector<ShellCommand> table = makeCommands();
+    return table;
+}
+
+const ShellCommand* CommandTable::find(std::string_view name)
+{
+    const auto& table = commands();
+    const auto found = std::find_if(table.begin(), table.end(), [&](const ShellCommand& command) { return command.name == name; });
+    return found == table.end() ? nullptr : &*found;
+}
+
+std::string CommandTable::help()
+{
+    std::size_t width = 0;
+    for (const auto& command : commands())
+        width = std::max(width, command.usage().size());
+    std::string text;
+    for (const auto& command : commands()) {
+        const std::string usage = command.usage();
+        text += "  " + usage + std::string(width + 2 - usage.size(), ' ') + command.help + "\n";
+    }
+    return text;
+}
+
+std::string CommandTable::markdown()
+{
+    std::string text = "| command | effect |\n|---|---|\n";
+    for (const auto& command : commands()) {
+        std::string help;
+        for (const char c : command.help)
+            help += c == '|' ? std::string("\\|") : std::string(1, c);
+        text += "| `" + command.usage() + "` | " + help + " |\n";
+    }
+    return text;
+}
+
+}

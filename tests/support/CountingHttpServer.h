@@ -1,0 +1,56 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace support {
+
+// A bare HTTP/1.1 server on 127.0.0.1 that answers every request with the same 200 reply and counts the
+// connections it accepted, so that tests and benchmarks can see whether clients keep connections alive.
+// With ConnectionEnd::AfterEachReply it closes every connection right after a reply without announcing it,
+// as a server whose idle time-out has passed does.
+class CountingHttpServer {
+public:
+    enum class ConnectionEnd {
+        KeepAlive,
+        AfterEachReply,
+    };
+
+    explicit CountingHttpServer(std::string body, ConnectionEnd end = ConnectionEnd::KeepAlive);
+    ~CountingHttpServer();
+    CountingHttpServer(const CountingHttpServer&) = delete;
+    CountingHttpServer& operator=(const CountingHttpServer&) = delete;
+
+    // Binds a free port and accepts on a thread of its own; false when no port could be bound.
+    bool start();
+    // Closes the port and every open connection, and waits for the connection threads.
+    void stop();
+
+    // "http://127.0.0.1:PORT" followed by the path.
+    std::string url(const std::string& path) const;
+    std::size_t connections() const { return m_connections; }
+    std::size_t requests() const { return m_requests; }
+
+private:
+    void acceptLoop();
+    void serve(int socket);
+
+    std::string m_reply;
+    ConnectionEnd m_end;
+    int m_listener = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stopping = false;
+    std::atomic<std::size_t> m_connections = 0;
+    std::atomic<std::size_t> m_requests = 0;
+    std::thread m_acceptThread;
+    std::mutex m_mutex;
+    std::vector<int> m_sockets;
+    std::vector<std::thread> m_threads;
+};
+
+}
