@@ -12,6 +12,8 @@ pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
 pkg_check_modules(DUKTAPE REQUIRED IMPORTED_TARGET duktape)
 # The flags matter: without them httplib's classes change size between translation units.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The web engine; only its module links it, so programs pay for it when they make a web view.
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 find_package(simdjson REQUIRED)
 find_package(GTest REQUIRED)
 find_package(benchmark QUIET)

@@ -16,6 +16,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
+#include "web/RQNewsListViewController.h"
 #include "web/RQOnePageViewController.h"
 
 using foundation::describe;
@@ -62,7 +63,8 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
         defaults.setObject(true, "everLaunched");
         defaults.setObject(true, "firstLaunch");
     }
-    defaults.synchronize();
+    // Synchronised on the next turn of the run loop, once the frame is in: the durable write waits for the
+    // disk, and the first frame should not.
 
     m_bartitle = UXml().jiexiXML("myxml", "daohang");
     if (m_bartitle.empty())
@@ -255,4 +257,28 @@ void AppDelegate::startSdkWith(const std::string&, const std::string&, const std
 
 bool AppDelegate::setTags(const std::vector<std::string>&) { return false; }
 
-void AppDelegate::OPENthepage(const Value&) { }
+void AppDelegate::OPENthepage(const Value& userInfo)
+{
+    auto type = describe(userInfo["type"]);
+    auto id = describe(userInfo["id"]);
+    std::string address;
+    std::string title;
+    // The record holds only the id, so the usual "block name 详情" title would read "(null)详情".
+    if (type == "新闻") {
+        address = describe(m_XMLDict["phoneipaddress"]) + "/NewsDetail.aspx?nid=" + id + "&apps_id=" + describe(m_XMLDict["appsid"]);
+        title = "新闻详情";
+    } else if (type == "产品") {
+        address = describe(m_XMLDict["phoneipaddress"]) + "/ProductsDetial.aspx?pid=" + id + "&apps_id=" + describe(m_XMLDict["appsid"]);
+        title = "产品详情";
+    } else {
+        foundation::Log::log("type没有数据");
+        return;
+    }
+    foundation::Dictionary record;
+    record.set("id", userInfo["id"]);
+    auto detail = RQNewsListViewController::create(address, 1, Value(std::move(record)), title);
+    if (m_varexTabBarCon) {
+        if (auto* navigation = m_varexTabBarCon->navigationController())
+            navigation->pushViewController(detail, true);
+    }
+}

@@ -90,7 +90,7 @@ public:
     virtual void startSdkWith(const std::string& appID, const std::string& appKey, const std::string& appSecret);
     // Gives the push client its tags; false while no client runs.
     virtual bool setTags(const std::vector<std::string>& tags);
-    // Opens the item a launch notification names. Opens nothing yet.
+    // Opens the detail page of the item a launch notification names.
     virtual void OPENthepage(const foundation::Value& userInfo);
 
     const std::shared_ptr<ui::Window>& window() const { return m_window; }

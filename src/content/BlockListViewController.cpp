@@ -28,7 +28,10 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "web/RQNewsListViewController.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 
 using foundation::Array;
 using foundation::describe;
@@ -64,11 +67,15 @@ bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 
 double headerHeight() { return isNewIOS() ? 55 : 35; }
 
-// Total row count to pages of ten, a remainder adding one.
+// Total row count to pages of ten, a remainder adding one. The count comes from the server and is stored, so
+// any number must give a page count that the paging can still add one to.
 int pagesFor(const Value& count)
 {
-    int rows = count.intValue();
-    return rows > 0 ? (rows + 9) / 10 : 0;
+    std::int64_t rows = count.integerValue();
+    if (rows <= 0)
+        return 0;
+    std::int64_t pages = rows / 10 + (rows % 10 != 0 ? 1 : 0);
+    return static_cast<int>(std::min<std::int64_t>(pages, std::numeric_limits<int>::max() - 1));
 }
 
 }
@@ -113,9 +120,7 @@ std::shared_ptr<RQJson> BlockListViewController::fetcher()
 {
     if (m_json)
         return m_json;
-    auto delegate = AppDelegate::shared();
-    auto json = delegate ? std::make_shared<RQJson>(delegate->XMLDict(), delegate->bartitle())
-                         : std::make_shared<RQJson>(Value(), Array());
+    auto json = std::make_shared<RQJson>();
     // The product lists keep the one fetcher made when their view loaded; the news lists use a fresh one each time.
     if (m_configuration.family == BlockFamily::Products)
         m_json = json;
@@ -196,11 +201,12 @@ void BlockListViewController::buildHeader()
         back->setContentEdgeInsets({ 0, 0, 0, 8 });
         back->addTarget(weak_from_this(), &BlockListViewController::goUpView, ui::ControlEvent::TouchUpInside);
         header->addSubview(back);
-        auto arrow = ui::ImageView::create({ 10, newIOS ? 18.0 : -1.5, 10, 35 });
-        arrow->setImage(graphics::Image::named("fh.png"));
-        arrow->setBackgroundColor(Color::clear());
-        header->addSubview(arrow);
     }
+    // The arrow stays on the product home too, where the back button is left out.
+    auto arrow = ui::ImageView::create({ 10, newIOS ? 18.0 : -1.5, 10, 35 });
+    arrow->setImage(graphics::Image::named("fh.png"));
+    arrow->setBackgroundColor(Color::clear());
+    header->addSubview(arrow);
 
     if (!showsLogo) {
         auto title = ui::Label::create({ 0, 0, 200, height });

@@ -12,7 +12,8 @@ using foundation::Value;
 
 namespace {
 
-// The reply of one GET as JSON; absent when the address is no URL, the fetch fails or the body is no JSON.
+// The reply of one GET as JSON; absent when the address is no URL, the fetch fails, the status is not 2xx or
+// the body is no JSON.
 Value fetchJson(const std::string& address)
 {
     auto url = foundation::Url::create(address);
@@ -20,6 +21,10 @@ Value fetchJson(const std::string& address)
         return {};
     auto result = net::HttpClient().get(url->absoluteString());
     if (!result)
+        return {};
+    // An error page whose body happens to be JSON is no answer: it must not empty a list or its cache.
+    int status = result.response().statusCode();
+    if (status < 200 || status > 299)
         return {};
     return foundation::JsonReader::parse(result.response().text()).value_or(Value());
 }

@@ -1,6 +1,5 @@
 #include "navigation/VarexTabBar.h"
 
-#include "app/AppDelegate.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Label.h"
@@ -10,15 +9,6 @@ using foundation::Value;
 VarexTabBar::VarexTabBar(CreateKey key, const graphics::Rect& frame)
     : View(key, frame)
 {
-}
-
-std::shared_ptr<VarexTabBar> VarexTabBar::create(const graphics::Rect& frame, const foundation::Array& buttonImages,
-    const std::vector<std::string>& title)
-{
-    foundation::Array entries;
-    if (auto delegate = AppDelegate::shared())
-        entries = delegate->bartitle();
-    return create(frame, buttonImages, title, std::move(entries));
 }
 
 std::shared_ptr<VarexTabBar> VarexTabBar::create(const graphics::Rect& frame, const foundation::Array& buttonImages,

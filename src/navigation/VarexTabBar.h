@@ -22,11 +22,8 @@ public:
 class VarexTabBar : public ui::View {
 public:
     VarexTabBar(CreateKey key, const graphics::Rect& frame);
-    // `buttonImages`: dictionaries naming the bundle pictures "Default" and "Seleted". Reads the navigation
-    // entries from the application delegate.
-    static std::shared_ptr<VarexTabBar> create(const graphics::Rect& frame, const foundation::Array& buttonImages,
-        const std::vector<std::string>& title);
-    // The same over the given navigation entries.
+    // `buttonImages`: dictionaries naming the bundle pictures "Default" and "Seleted"; `myxmlArray`: the
+    // navigation entries.
     static std::shared_ptr<VarexTabBar> create(const graphics::Rect& frame, const foundation::Array& buttonImages,
         const std::vector<std::string>& title, foundation::Array myxmlArray);
 

@@ -1,6 +1,5 @@
 #include "navigation/VarexTabBarController.h"
 
-#include "app/AppDelegate.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -27,15 +26,6 @@ VarexTabBarController::VarexTabBarController(CreateKey key)
 }
 
 std::shared_ptr<VarexTabBarController> VarexTabBarController::current() { return currentContainer().lock(); }
-
-std::shared_ptr<VarexTabBarController> VarexTabBarController::create(std::vector<EntryScreen> viewControllers,
-    const foundation::Array& imageArray, const std::vector<std::string>& title)
-{
-    foundation::Array entries;
-    if (auto delegate = AppDelegate::shared())
-        entries = delegate->bartitle();
-    return create(std::move(viewControllers), imageArray, title, std::move(entries));
-}
 
 std::shared_ptr<VarexTabBarController> VarexTabBarController::create(std::vector<EntryScreen> viewControllers,
     const foundation::Array& imageArray, const std::vector<std::string>& title, foundation::Array entries)

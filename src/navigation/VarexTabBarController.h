@@ -15,10 +15,7 @@
 class VarexTabBarController : public ui::ViewController, public VarexTabBarDelegate, public ui::AlertViewDelegate {
 public:
     explicit VarexTabBarController(CreateKey key);
-    // Becomes the container that varexTabBarController() returns. The bar reads the navigation entries from the
-    // application delegate; the second form takes them.
-    static std::shared_ptr<VarexTabBarController> create(std::vector<EntryScreen> viewControllers,
-        const foundation::Array& imageArray, const std::vector<std::string>& title);
+    // Becomes the container that varexTabBarController() returns; `entries` are the navigation entries.
     static std::shared_ptr<VarexTabBarController> create(std::vector<EntryScreen> viewControllers,
         const foundation::Array& imageArray, const std::vector<std::string>& title, foundation::Array entries);
 

@@ -108,6 +108,7 @@ std::string replaceAll(std::string text, std::string_view from, std::string_view
 DemoContent::DemoContent(std::filesystem::path root, std::string host)
     : m_root(std::filesystem::absolute(root).lexically_normal())
     , m_host(std::move(host))
+    , m_users(std::make_unique<DemoUserService>(m_root / "user", m_host))
 {
 }
 
@@ -121,10 +122,16 @@ DemoContent::Reply DemoContent::text(std::string contentType, std::string body, 
     return { status, std::move(contentType), withHost(std::move(body)) };
 }
 
-DemoContent::Reply DemoContent::answer(std::string_view path, const std::map<std::string, std::string>& query) const
+DemoContent::Reply DemoContent::answer(std::string_view path, const std::map<std::string, std::string>& query,
+    const std::map<std::string, std::string>& files) const
 {
+    if (path == "/api/Json.aspx" && valueOr(query, "type") == "userLogin")
+        return m_users->login(query);
     if (path == "/api/Json.aspx")
         return api(query);
+    // The account file is the service's own, never served as a file.
+    if (path.starts_with("/user/"))
+        return m_users->answer(path, query, files);
     if (path.ends_with(".aspx"))
         return page(path, query);
     return file(path);

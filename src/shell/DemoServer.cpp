@@ -2,9 +2,6 @@
 
 #include "shell/DemoContent.h"
 
-#include <httplib.h>
-
-#include <map>
 
 namespace shell {
 
@@ -20,35 +17,36 @@ DemoServer::~DemoServer()
 
 bool DemoServer::start()
 {
-    if (m_server.isServing())
+    if (m_server && m_server->isServing())
         return true;
-    if (!m_server.bind())
+    if (!m_server)
+        m_server = DemoHttpServer::load(m_error);
+    if (!m_server)
         return false;
+    if (!m_server->bind()) {
+        m_error = "the demo server found no free port";
+        return false;
+    }
     m_content = std::make_unique<DemoContent>(m_folder, host());
-    m_server.serve([this](const httplib::Request& request, httplib::Response& response) {
+    m_server->serve([this](const DemoHttpRequest& request) {
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back(request.target);
         }
-        // Query fields first, then form fields; the first value of a name wins.
-        std::map<std::string, std::string> fields;
-        for (const auto& [name, value] : request.params)
-            fields.emplace(name, value);
-        const DemoContent::Reply reply = m_content->answer(request.path, fields);
-        response.status = reply.status;
-        response.set_content(reply.body, reply.contentType);
+        return m_content->answer(request.path, request.fields, request.files);
     });
     return true;
 }
 
 void DemoServer::stop()
 {
-    m_server.stop();
+    if (m_server)
+        m_server->stop();
 }
 
 int DemoServer::port() const
 {
-    return m_server.port();
+    return m_server ? m_server->port() : -1;
 }
 
 std::string DemoServer::host() const

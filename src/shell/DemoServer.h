@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/LoopbackHttpServer.h"
+#include "shell/DemoHttpServer.h"
 
 #include <filesystem>
 #include <memory>
@@ -21,8 +21,9 @@ public:
     DemoServer(const DemoServer&) = delete;
     DemoServer& operator=(const DemoServer&) = delete;
 
-    // False when no port could be bound.
+    // False, with the reason in error(), when the HTTP module cannot be loaded or no port could be bound.
     bool start();
+    const std::string& error() const { return m_error; }
     void stop();
 
     int port() const;
@@ -36,7 +37,8 @@ public:
 private:
     std::filesystem::path m_folder;
     std::unique_ptr<DemoContent> m_content;
-    LoopbackHttpServer m_server;
+    std::unique_ptr<DemoHttpServer> m_server;
+    std::string m_error;
     mutable std::mutex m_mutex;
     std::vector<std::string> m_requests;
 };

@@ -38,6 +38,9 @@ void LoopbackHttpServer::serve(Handler handler)
         return;
     httplib::Server& server = m_listener->server;
     server.set_keep_alive_max_count(1);
+    // A client may open a connection ahead of a request it never sends (a web engine does); stop() waits for
+    // such idle connections, so do not let them linger.
+    server.set_keep_alive_timeout(1);
     const std::string anyPath = ".*";
     const auto& answer = handler;
     server.Get(anyPath, answer);

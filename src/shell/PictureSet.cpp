@@ -380,6 +380,11 @@ std::vector<PictureRecipe> makeAll()
     entryIcon("products", 0.12);
     entryIcon("user", 0.75);
     entryIcon("forum", 0.45);
+    add("demo/user/avatar.png", 120, 120, [](Canvas& c) {
+        c.fillRect(0, 0, 120, 120, hue(0.55));
+        c.fillEllipse(60, 46, 22, 22, white);
+        c.fillEllipse(60, 112, 40, 34, white);
+    });
     add("demo/icons/notice.png", 96, 96, [](Canvas& c) { c.fillRoundedRect(0, 0, 96, 96, 18, hue(0.08)); c.fillRoundedRect(24, 22, 48, 54, 6, white); textBars(c, 32, 34, 32, 5, 4, hue(0.08)); });
     return pictures;
 }

@@ -9,6 +9,7 @@
 #include "shell/BundleWriter.h"
 #include "shell/DemoContent.h"
 #include "shell/DemoServer.h"
+#include "shell/ProcessStart.h"
 
 #include <condition_variable>
 #include <cstdio>
@@ -126,7 +127,7 @@ int Shell::run()
     }
     DemoServer server(*tree / "demo");
     if (!server.start()) {
-        fail("the demo server found no free port");
+        fail(server.error());
         return 2;
     }
     std::string folder = (std::filesystem::temp_directory_path() / "portal-demo-XXXXXX").string();
@@ -182,8 +183,14 @@ int Shell::runApplication()
         foundation::RunLoop::main().runUntil(firstScreenShown, 10);
     if (m_options.timing) {
         const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - m_started;
-        char figure[64];
-        std::snprintf(figure, sizeof figure, "launch: %.3f ms", elapsed.count());
+        const auto sinceStart = ProcessStart::untilNow();
+        char figure[160];
+        if (sinceStart) {
+            std::snprintf(figure, sizeof figure, "launch: %.3f ms from main(), %.3f ms from process start (%s)", elapsed.count(),
+                sinceStart->milliseconds, sinceStart->source.c_str());
+        } else {
+            std::snprintf(figure, sizeof figure, "launch: %.3f ms from main()", elapsed.count());
+        }
         m_err << figure << (firstScreenShown() ? "" : " (nothing on screen)") << std::endl;
     }
 

@@ -17,7 +17,7 @@ public:
     // Launches the application once the device, home and bundle are ready.
     using Launcher = std::function<void()>;
 
-    // `started` is when the process began, for --timing. Answers go to `out`, errors and timings to `err`.
+    // `started` is when main() began, for --timing. Answers go to `out`, errors and timings to `err`.
     Shell(ShellOptions options, Launcher launch, std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now(),
         std::ostream& out = std::cout, std::ostream& err = std::cerr);
 

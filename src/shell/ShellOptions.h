@@ -34,7 +34,8 @@ struct ShellOptions {
     ScreenOption screen = ScreenOption::Tall;
     foundation::ClockMode clock = foundation::ClockMode::Real;
     std::optional<std::string> script;
-    // Prints the time from the start of the process to the first screen (the frame or the advert) on standard error.
+    // Prints the time to the first screen (the frame or the advert), from main() and from the start of the process,
+    // on standard error.
     bool timing = false;
     // `portal pictures`: the source tree to write into.
     std::string root = ".";

@@ -8,6 +8,8 @@
 #include "exchange/RQExchangeViewController.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Image.h"
 #include "platform/kits/ShareKit.h"
 #include "platform/kits/SideMenuContainer.h"
@@ -222,6 +224,25 @@ TEST(LaunchTests, FirstLaunchAgainstLaterLaunches)
     ASSERT_NE(later, nullptr);
     later->GotoNewshome();
     EXPECT_EQ(simulator.window()->rootViewController(), installed);
+}
+
+// The flags are synchronised after the frame is in, so the durable write does not delay the first frame.
+TEST(LaunchTests, TheFirstLaunchFlagsReachTheFileAfterTheFrame)
+{
+    Simulator simulator({}, launchFixture());
+    const auto file = UserDefaults::standard().path();
+    ASSERT_TRUE(ui::Application::sharedApplication().run(std::make_shared<AppDelegate>(), Value()));
+    ASSERT_TRUE(simulator.window());
+    EXPECT_NE(simulator.window()->rootViewController(), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    simulator.settle();
+    const auto bytes = foundation::Sandbox::readTextFile(file);
+    ASSERT_TRUE(bytes);
+    const auto stored = foundation::PropertyList::decode(*bytes);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ((*stored)["everLaunched"], Value(true));
+    EXPECT_EQ((*stored)["firstLaunch"], Value(true));
 }
 
 TEST(LaunchTests, LaunchOptionsAndNotificationRegistration)

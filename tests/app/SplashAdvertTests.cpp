@@ -232,8 +232,7 @@ TEST(SplashAdvertTests, EachLaunchShowsThePictureAnEarlierLaunchStored)
             EXPECT_FALSE(world.frameShown());
             world.simulator.wait(0.1);
             ASSERT_TRUE(world.frameShown());
-            EXPECT_EQ(world.simulator.tree().find("\"class\":\"ImageView\",\"frame\":[0,0,320,"), std::string::npos)
-                << "the advert leaves with the frame";
+            EXPECT_EQ(world.simulator.tree().find(l.shown), std::string::npos) << "the advert leaves with the frame";
         }
         EXPECT_EQ(world.downloads("/ad/a.png"), l.downloadsA);
         EXPECT_EQ(world.downloads("/ad/b.png"), l.downloadsB);

@@ -74,6 +74,8 @@ public:
         Value changed;
         // Replaces the page-1 body when set.
         std::optional<std::string> rawPage1;
+        // The HTTP status of every reply about the block.
+        int status = 200;
     };
 
     BlockServer()
@@ -130,12 +132,12 @@ private:
             foundation::Dictionary summary;
             summary.set("pagecount", content.changed);
             reply.set("Table1", Value(Array { Value(std::move(summary)) }));
-            return support::Reply::json(foundation::toJson(Value(std::move(reply))));
+            return support::Reply::json(foundation::toJson(Value(std::move(reply)))).withStatus(content.status);
         }
         int page = foundation::intValue(request.queryMap.count("page") ? request.queryMap.at("page") : "");
         int size = foundation::intValue(request.queryMap.count("pagesize") ? request.queryMap.at("pagesize") : "");
         if (page == 1 && content.rawPage1)
-            return support::Reply::json(*content.rawPage1);
+            return support::Reply::json(*content.rawPage1).withStatus(content.status);
         Array slice;
         for (int i = (page - 1) * size; i >= 0 && i < page * size && i < static_cast<int>(content.rows.size()); ++i)
             slice.push_back(content.rows[static_cast<std::size_t>(i)]);
@@ -143,7 +145,7 @@ private:
         foundation::Dictionary summary;
         summary.set("pagecount", content.pagecount);
         reply.set("Table1", Value(Array { Value(std::move(summary)) }));
-        return support::Reply::json(foundation::toJson(Value(std::move(reply))));
+        return support::Reply::json(foundation::toJson(Value(std::move(reply)))).withStatus(content.status);
     }
 
     support::ContentServer m_server;
@@ -155,6 +157,8 @@ struct Entry {
     std::string name;
     std::string type;
     std::string bid;
+    // Further attributes as written in the element, such as `pptid="301" weburl="110"`.
+    std::string attributes = {};
 };
 
 inline std::filesystem::path documents(const std::string& file) { return foundation::Sandbox::documents() / file; }
@@ -207,7 +211,7 @@ public:
         simulator.device().setReachability(host, reachable ? net::NetworkStatus::ReachableViaWiFi : net::NetworkStatus::NotReachable);
     }
 
-    void launch(const std::vector<Entry>& entries, int producescount = 10)
+    void launch(const std::vector<Entry>& entries, int producescount = 10, Value launchOptions = {})
     {
         std::string settings = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n";
         auto setting = [&](const std::string& name, const std::string& value) {
@@ -227,13 +231,13 @@ public:
 
         std::string navigation = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<navigation>\n";
         for (const auto& entry : entries)
-            navigation += "    <item name=\"" + entry.name + "\" type=\"" + entry.type + "\" bid=\"" + entry.bid + "\"/>\n";
+            navigation += "    <item name=\"" + entry.name + "\" type=\"" + entry.type + "\" bid=\"" + entry.bid + "\" " + entry.attributes + "/>\n";
         navigation += "</navigation>\n";
         std::ofstream(simulator.bundle() / "myxml.xml", std::ios::trunc) << navigation;
 
         ui::Application::sharedApplication().reset();
         app = std::make_shared<AppDelegate>();
-        ASSERT_TRUE(simulator.launch(app));
+        ASSERT_TRUE(simulator.launch(app, std::move(launchOptions)));
     }
 
     // The root list of navigation entry `index`.

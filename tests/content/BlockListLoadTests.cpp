@@ -2,7 +2,9 @@
 
 #include "platform/ui/AlertPresenter.h"
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 
 using namespace lists_testing;
 
@@ -289,6 +291,7 @@ TEST_F(BlockListLoadTests, UnreadablePageOneKeepsTheCacheAndTheRowsShown)
         const char* cacheFile;
         const char* countKey;
         const char* body;
+        int status = 200;
     };
     const Case cases[] = {
         { 1, "AppNewBlocks", "101", "plan101.plist", "newCount101", "<html>busy</html>" },
@@ -296,14 +299,18 @@ TEST_F(BlockListLoadTests, UnreadablePageOneKeepsTheCacheAndTheRowsShown)
         { 2, "AppProductsBlocks", "201", "product201.plist", "proPageCount", "" },
         { 2, "AppProductsBlocks", "201", "product201.plist", "proPageCount", R"({"Table":null})" },
         { 2, "AppProductsBlocks", "201", "product201.plist", "proPageCount", R"([1,2,3])" },
+        // A server error that still writes JSON.
+        { 1, "AppNewBlocks", "101", "plan101.plist", "newCount101", R"({"Table":[]})", 500 },
+        { 2, "AppProductsBlocks", "201", "product201.plist", "proPageCount", R"({"Table":[],"Table1":[{"pagecount":0}]})", 500 },
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(std::string(c.body) + " " + std::to_string(c.status));
         ListWorld w;
         writeCache(c.cacheFile, c.block, blockRows(c.block, 6));
         foundation::UserDefaults::standard().setObject(Value(16), c.countKey);
         BlockServer::Block content { {}, Value(99), Value("5") };
         content.rawPage1 = c.body;
+        content.status = c.status;
         w.blocks.set(c.type, c.block, content);
         w.launch(newsAndProducts);
         auto list = w.openTab(c.tab);
@@ -374,5 +381,50 @@ TEST_F(BlockListLoadTests, ListWithoutAnyRowChecksFromAnEmptyStartTimeAndKeepsIt
         EXPECT_EQ(readCache((block == "101" ? "plan" : "product") + block + ".plist", block), Array()) << "the cache holds the empty list";
         EXPECT_EQ(shownRows(*list), 0);
         EXPECT_EQ(list->flag(), "") << "with no row 0 nothing is read from it";
+    }
+}
+
+TEST_F(BlockListLoadTests, HugeRowCountsGivePageCountsThatKeepPagingAtEveryOpening)
+{
+    constexpr int most = std::numeric_limits<int>::max() - 1;
+    struct Case {
+        const char* name;
+        Value pagecount;
+        int pageNum;
+    };
+    const Case cases[] = {
+        { "text where ten-row rounding used to overflow", Value("2147483639"), 214748364 },
+        { "largest int", Value(2147483647), 214748365 },
+        { "more rows than an int holds", Value(std::int64_t { 20000000001 }), 2000000001 },
+        { "text beyond 64 bits", Value("99999999999999999999"), most },
+        { "real", Value(1e300), most },
+        { "negative", Value(-25), 0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListWorld w;
+        w.blocks.set("AppNewBlocks", "101", { blockRows("101", 12), c.pagecount, Value("0") });
+        w.launch(newsAndProducts);
+        auto list = w.openTab(1);
+        ASSERT_TRUE(list);
+        w.runOpeningRefresh();
+        EXPECT_EQ(list->pageNum(), c.pageNum);
+        EXPECT_EQ(foundation::UserDefaults::standard().objectForKey("newCount101"), c.pagecount) << "stored as sent";
+        w.blocks.clearLog();
+        w.pullUp(*list);
+        EXPECT_EQ(w.blocks.log("AppNewBlocks"), (std::vector<std::string> { "page 101 2" }));
+        EXPECT_EQ(list->aTableView()->endMark(), c.pageNum < 2);
+
+        // Every later opening reads the stored count again, also without a network.
+        w.setReachable(hostB, false);
+        w.blocks.clearLog();
+        w.launch(newsAndProducts);
+        auto reopened = w.openTab(1);
+        ASSERT_TRUE(reopened);
+        w.runOpeningRefresh();
+        EXPECT_EQ(reopened->pageNum(), c.pageNum);
+        EXPECT_EQ(shownRows(*reopened), 10);
+        EXPECT_TRUE(w.blocks.log("AppNewBlocks").empty());
+        EXPECT_EQ(w.simulator.alerts().size(), 1u);
     }
 }

@@ -23,6 +23,7 @@ struct Header {
     bool backButton = false;
     bool title = false;
     bool logo = false;
+    bool arrow = false;
 };
 
 Header headerOf(BlockListViewController& list)
@@ -38,8 +39,11 @@ Header headerOf(BlockListViewController& list)
             header.backButton |= button->currentTitle() == "返回";
         else if (auto* label = dynamic_cast<ui::Label*>(view.get()))
             header.title |= !label->isHidden() && label->text() == list.titileLab();
-        else if (auto* image = dynamic_cast<ui::ImageView*>(view.get()))
-            header.logo |= !image->isHidden() && image->image() && image->image()->source() == "logo.png";
+        else if (auto* image = dynamic_cast<ui::ImageView*>(view.get())) {
+            bool shown = !image->isHidden() && image->image();
+            header.logo |= shown && image->image()->source() == "logo.png";
+            header.arrow |= shown && image->image()->source() == "fh.png";
+        }
     }
     return header;
 }
@@ -74,11 +78,11 @@ TEST_F(BlockListScreenTests, ProductHeaderShowsTheLogoOnTheProductHomeAndTheBack
         { "d", "news", "104" }, { "e", "news", "105" }, { "更多产品", "produces", "206" },
     };
     const Case cases[] = {
-        { "product home", productHome, 0, { false, false, true } },
+        { "product home", productHome, 0, { false, false, true, true } },
         { "product tab under a home page", { { "首页", "firstpage", "100" }, { "新闻", "news", "101" }, { "产品", "produces", "201" } }, 2,
-            { true, true, false } },
-        { "product entry after the fifth", productHome, 6, { true, false, true } },
-        { "news entry after the fifth", productHome, 5, { true, true, false } },
+            { true, true, false, true } },
+        { "product entry after the fifth", productHome, 6, { true, false, true, true } },
+        { "news entry after the fifth", productHome, 5, { true, true, false, true } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,6 +99,7 @@ TEST_F(BlockListScreenTests, ProductHeaderShowsTheLogoOnTheProductHomeAndTheBack
         EXPECT_EQ(header.backButton, c.header.backButton);
         EXPECT_EQ(header.title, c.header.title);
         EXPECT_EQ(header.logo, c.header.logo);
+        EXPECT_EQ(header.arrow, c.header.arrow) << "the back arrow shows even without the back button";
         EXPECT_TRUE(navigationOf(*list)->isNavigationBarHidden());
     }
 }

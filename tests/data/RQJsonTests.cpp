@@ -136,6 +136,7 @@ TEST_F(RQJsonTest, ResultsAndTheirNullTexts)
         std::string picture;
         Value carousel;
         Value page;
+        int status = 200;
     } cases[] = {
         { R"({"Table":[{"iconurl":"http://p/a.png","id":1}],"Table1":[{"pagecount":0}]})", "0", "http://p/a.png",
             foundation::Array { Dictionary { { "iconurl", "http://p/a.png" }, { "id", 1 } } },
@@ -151,13 +152,18 @@ TEST_F(RQJsonTest, ResultsAndTheirNullTexts)
         { "", "(null)", "(null)", Value(), Value() },
         { "not json", "(null)", "(null)", Value(), Value() },
         { nullptr, "(null)", "(null)", Value(), Value() },
+        // An error status is no reply, whatever its body.
+        { R"({"Table":[],"Table1":[{"pagecount":0}]})", "(null)", "(null)", Value(), Value(), 500 },
+        { R"({"Table":[{"iconurl":"http://p/a.png"}],"Table1":[{"pagecount":"2"}]})", "(null)", "(null)", Value(), Value(), 404 },
+        { R"({"Table":[],"Table1":[{"pagecount":"2"}]})", "2", "(null)", foundation::Array {},
+            Dictionary { { "Table", foundation::Array {} }, { "Table1", foundation::Array { Dictionary { { "pagecount", "2" } } } } }, 203 },
     };
     for (const auto& c : cases) {
         if (c.reply)
-            m_server.reply("/api/json.aspx", Reply::json(c.reply));
+            m_server.reply("/api/json.aspx", Reply::json(c.reply).withStatus(c.status));
         else
             m_server.reply("/api/json.aspx", Reply::notFound());
-        std::string label = c.reply ? c.reply : "404";
+        std::string label = (c.reply ? c.reply : "404") + std::string(" ") + std::to_string(c.status);
         EXPECT_EQ(fetcher.newsUpdatajosn("2014-1-1", "2"), c.count) << label;
         EXPECT_EQ(fetcher.productUpdatajosn("2014-1-1", "2"), c.count) << label;
         EXPECT_EQ(fetcher.json1(), c.picture) << label;

@@ -10,6 +10,7 @@
 #include "shell/DemoServer.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 using foundation::Value;
 using shell::DemoContent;
@@ -173,4 +174,53 @@ TEST(DemoContentTests, KeepsFileAddressesInsideTheDemoFolder)
     }
     EXPECT_EQ(content.answer("/api/Json.aspx", { { "type", "AppNewBlocks" }, { "blocks_id", "../101" } }).body, "{\"Table\":[],\"Table1\":[{\"pagecount\":0}]}");
     EXPECT_EQ(content.answer("/upload/ad/launch.jpg", {}).status, 200);
+}
+
+TEST_F(DemoServerTests, TheUserServiceKnowsTheDemoAccount)
+{
+    const auto login = [&](const std::string& phone, const std::string& password) {
+        const auto reply = foundation::JsonReader::parse(get("/api/Json.aspx?type=userLogin&appid=1088&phoneNum=" + phone + "&password=" + password + "&deviceid=(null)").text());
+        return reply ? (*reply)["error"][0] : Value();
+    };
+    const auto user = [&](const std::string& query) {
+        const auto reply = foundation::JsonReader::parse(get("/user/Default.aspx?" + query).text());
+        return reply ? (*reply)["error"][0]["Text"].textOr("") : std::string("(no JSON)");
+    };
+
+    const Value first = login("13800000000", "demo123");
+    EXPECT_EQ(first["Text"].textOr(""), "登录成功");
+    EXPECT_EQ(first["nickName"].textOr(""), "演示用户");
+    const std::string userId = foundation::describe(first["UserID"]);
+    const std::string avatar = first["userHeadImg"].textOr("");
+    ASSERT_TRUE(avatar.starts_with(m_server.baseUrl() + "/user/avatar/")) << avatar;
+    const auto drawn = get(avatar.substr(m_server.baseUrl().size()));
+    EXPECT_EQ(drawn.statusCode(), 200);
+    EXPECT_EQ(drawn.header("Content-Type").value_or(""), "image/png");
+    for (const auto& [phone, password] : { std::pair { "13800000000", "demo124" }, { "13800000001", "demo123" }, { "", "" } })
+        EXPECT_EQ(login(phone, password)["Text"].textOr(""), "手机号或密码错误") << phone << " " << password;
+    // The account file holds the password: it is the service's, not a file to serve.
+    EXPECT_EQ(get("/user/account.json").statusCode(), 404);
+
+    EXPECT_EQ(user("type=UserManageNickModify&appid=1088&user_id=" + userId + "&Nickname="), "Fail");
+    EXPECT_EQ(user("type=UserManageNickModify&appid=1088&user_id=99&Nickname=x"), "Fail");
+    EXPECT_EQ(user("type=UserManageNickModify&appid=1088&user_id=" + userId + "&Nickname=%E5%B0%8F%E6%BC%94"), "Success");
+
+    httplib::Client client("127.0.0.1", m_server.port());
+    const auto upload = [&](const std::string& id, const std::string& bytes) {
+        const httplib::MultipartFormDataItems parts = { { "headimage", bytes, "tmp.png", "image/png" } };
+        const auto result = client.Post(("/user/Default.aspx?type=UserHeadIco&appid=1088&user_id=" + id).c_str(), parts);
+        return result ? result->status : -1;
+    };
+    const std::string png = drawn.body();
+    EXPECT_EQ(upload(userId, "not a picture"), 400);
+    EXPECT_EQ(upload("99", png), 400);
+    EXPECT_EQ(upload(userId, png.substr(0, 40) + "changed"), 200);
+
+    // The next login shows what changed; the old avatar address is gone.
+    const Value second = login("13800000000", "demo123");
+    EXPECT_EQ(second["nickName"].textOr(""), "小演");
+    const std::string uploaded = second["userHeadImg"].textOr("");
+    EXPECT_NE(uploaded, avatar);
+    EXPECT_EQ(get(uploaded.substr(m_server.baseUrl().size())).body(), png.substr(0, 40) + "changed");
+    EXPECT_EQ(get(avatar.substr(m_server.baseUrl().size())).statusCode(), 404);
 }

@@ -1,4 +1,5 @@
 #include "PortalProcess.h"
+#include "platform/graphics/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,8 @@ TEST(PortalProgramTests, ARunAnswersItsScriptAndExitsOneAtTheFirstFailure)
     EXPECT_TRUE(run.out.starts_with("{\"class\":\"Window\",\"frame\":[0,0,320,480]")) << run.out;
     EXPECT_NE(run.out.find("\"class\":\"VarexTabBar\",\"frame\":[0,415,320,45]"), std::string::npos) << run.out;
     EXPECT_TRUE(run.err.starts_with("launch: ")) << run.err;
+    EXPECT_NE(run.err.find(" ms from main(), "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(" ms from process start (kernel start time)\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\nerror: line 3: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("不存在"), std::string::npos) << run.err;
 }
@@ -83,4 +86,29 @@ TEST(PortalProgramTests, ALaterDemoLaunchShowsTheAdvertAndTheVersionAlert)
     EXPECT_NE(alerts.find("\"message\":\"更新啦,最新的版本1.1\""), std::string::npos) << alerts;
     EXPECT_NE(frame.find("VarexTabBar"), std::string::npos) << frame;
     EXPECT_EQ(frame.find("launch.jpg"), std::string::npos) << frame;
+}
+
+// The demo account as a user meets it: log in, rename, upload an avatar, log out and in again; the second
+// login brings back the new nickname and the uploaded avatar from the demo server.
+TEST(PortalProgramTests, TheDemoAccountLogsInAndKeepsItsNicknameAndAvatar)
+{
+    TemporaryFolder folder("program-demo-account");
+    const auto picture = folder.path() / "face.png";
+    const auto png = graphics::Image(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0x90)).encodePng();
+    ASSERT_TRUE(png && foundation::Sandbox::writeFileAtomically(picture, *png));
+    const auto run = runPortal(folder, "demo --script SCRIPT",
+        "wait-for 用户中心\ntap-text 用户中心\nwait-for 自动登录\n"
+        "tap-text 用户名\ntype 13800000000\ntap-text '密   码'\ntype demo123\ntap-text 登录\n"
+        "wait-for 演示用户\ndefaults\n"
+        "tap-text 完善个人资料\ntap-text 请输入昵称\ntype 小演\ntap-text 确定\nwait-for 小演\n"
+        "tap 50 100\nalert-tap 从手机相册选取\nwait 1\npick-image " + picture.string() + "\nwait 1\nsettle\n"
+        "tap-text 注销\ntap-text 登录\nsettle\ndefaults\ntree\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    const auto firstDefaults = run.out.substr(0, run.out.find('\n'));
+    EXPECT_NE(firstDefaults.find("\"loginSuccess\":\"yes\""), std::string::npos) << firstDefaults;
+    EXPECT_NE(firstDefaults.find("\"nickName\":\"演示用户\""), std::string::npos) << firstDefaults;
+    EXPECT_NE(firstDefaults.find("\"userid\":\"10001\""), std::string::npos) << firstDefaults;
+    const auto later = run.out.substr(run.out.find('\n') + 1);
+    EXPECT_NE(later.find("\"nickName\":\"小演\""), std::string::npos) << later;
+    EXPECT_NE(later.find("/user/avatar/1.png\""), std::string::npos) << later;
 }

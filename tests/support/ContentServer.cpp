@@ -95,7 +95,7 @@ std::string contentTypeFor(const std::filesystem::path& file)
         { ".htm", "text/html; charset=utf-8" },
         { ".css", "text/css" },
         { ".js", "application/javascript" },
-        { ".json", "application/json" },
+        { ".json", "application/json; charset=utf-8" },
         { ".xml", "application/xml" },
         { ".plist", "application/xml" },
         { ".txt", "text/plain; charset=utf-8" },
@@ -118,9 +118,10 @@ bool pathIsBelow(const std::filesystem::path& path, const std::filesystem::path&
 
 }
 
+// With a charset the HTTP library leaves the body uncompressed, as the demo server sends it.
 Reply Reply::json(std::string text)
 {
-    return { .statusCode = 200, .contentType = "application/json", .body = std::move(text), .headers = {} };
+    return { .statusCode = 200, .contentType = "application/json; charset=utf-8", .body = std::move(text), .headers = {} };
 }
 
 Reply Reply::text(std::string text)

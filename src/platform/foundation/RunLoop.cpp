@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/PendingWork.h"
 #include "platform/foundation/Thread.h"
 
 #include <algorithm>
@@ -66,6 +67,7 @@ struct RunLoop::Impl {
     std::uint64_t nextOrder = 0;
     std::map<ScheduleKey, std::shared_ptr<detail::ScheduledCall>> schedule;
     std::deque<std::function<void()>> posts;
+    std::atomic<RunLoopSource*> source { nullptr };
 
     double nowLocked() const
     {
@@ -86,12 +88,24 @@ struct RunLoop::Impl {
     {
         ++wakeGeneration;
         wake.notify_all();
+        if (auto* current = source.load())
+            current->wake();
     }
 
-    // Waits for a wake-up until `deadline`; returns at once when posts are pending.
+    // Waits for a wake-up until `deadline`; returns at once when posts are pending. With a source the wait
+    // happens inside it (without the lock), so that its events run meanwhile; a notify wakes it.
     template<typename Ready>
     void waitLocked(std::unique_lock<std::mutex>& lock, Clock::time_point deadline, Ready ready)
     {
+        if (auto* current = source.load()) {
+            if (!posts.empty() || ready())
+                return;
+            double seconds = std::chrono::duration<double>(deadline - Clock::now()).count();
+            lock.unlock();
+            current->waitAndDispatch(std::max(0.0, seconds));
+            lock.lock();
+            return;
+        }
         std::uint64_t seen = wakeGeneration;
         wake.wait_until(lock, deadline, [&] { return wakeGeneration != seen || !posts.empty() || ready(); });
     }
@@ -314,9 +328,10 @@ void RunLoop::runFor(double seconds)
     assertMainThread();
     double end = now() + std::max(0.0, seconds);
     if (clockMode() == ClockMode::Virtual) {
-        do
+        do {
+            dispatchSource();
             runPending();
-        while (fireNextDue(end));
+        } while (fireNextDue(end));
         std::lock_guard lock(m_impl->mutex);
         if (m_impl->mode == ClockMode::Virtual)
             m_impl->virtualNow = std::max(m_impl->virtualNow, end);
@@ -338,15 +353,16 @@ bool RunLoop::runUntilVirtual(const std::function<bool()>& predicate, double tim
     double end = now() + std::max(0.0, timeoutSeconds);
     auto realEnd = Clock::now() + toDuration(timeoutSeconds);
     for (;;) {
+        dispatchSource();
         runPending();
         if (predicate())
             return true;
         if (fireNextDue(now()))
             continue;
-        // Background work takes no virtual time: give running threads the chance to post before time moves on.
-        if (Thread::runningCount() > 0 && Clock::now() < realEnd) {
+        // Background work takes no virtual time: give it the chance to post before time moves on.
+        if (PendingWork::count() > 0 && Clock::now() < realEnd) {
             std::unique_lock lock(m_impl->mutex);
-            m_impl->waitLocked(lock, realEnd, [] { return Thread::runningCount() == 0; });
+            m_impl->waitLocked(lock, realEnd, [] { return PendingWork::count() == 0; });
             continue;
         }
         if (fireNextDue(end))
@@ -364,6 +380,7 @@ bool RunLoop::runUntilReal(const std::function<bool()>& predicate, double timeou
 {
     double end = now() + std::max(0.0, timeoutSeconds);
     for (;;) {
+        dispatchSource();
         runPending();
         if (predicate())
             return true;
@@ -380,6 +397,19 @@ bool RunLoop::runUntilReal(const std::function<bool()>& predicate, double timeou
     }
     runPending();
     return predicate();
+}
+
+void RunLoop::setSource(RunLoopSource* source)
+{
+    assertMainThread();
+    m_impl->source = source;
+    wakeUp();
+}
+
+bool RunLoop::dispatchSource()
+{
+    auto* source = m_impl->source.load();
+    return source && source->dispatchReady();
 }
 
 void RunLoop::wakeUp()

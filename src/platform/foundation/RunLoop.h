@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/RunLoopSource.h"
 #include "platform/foundation/Timer.h"
 
 #include <functional>
@@ -55,14 +56,18 @@ public:
     // Main thread: runs the loop for `seconds` of its clock; virtual time jumps from one due timer to the next.
     void runFor(double seconds);
     // Main thread: runs the loop until `predicate` holds (true) or `timeoutSeconds` of its clock pass (false).
-    // With the virtual clock, while detached background threads run, it waits for their posts in real time
-    // (at most timeoutSeconds) before moving virtual time on.
+    // With the virtual clock, while PendingWork is held (detached threads, page loads), it waits for its posts in
+    // real time (at most timeoutSeconds) before moving virtual time on.
     bool runUntil(const std::function<bool()>& predicate, double timeoutSeconds);
 
     // True when posted work waits. Any thread.
     bool hasPendingPosts() const;
     // Wakes the loop if it is waiting so that it re-checks its conditions. Any thread.
     void wakeUp();
+
+    // Main thread: makes the loop drive `source` (not owned; nullptr for none) while it runs and waits, on either
+    // clock. runPending() alone never runs it.
+    void setSource(RunLoopSource* source);
 
     // For tests: drops every timer, delayed call and post; virtual clock at 0.
     void reset();
@@ -78,6 +83,8 @@ private:
     void cancel(detail::ScheduledCall& call);
     bool isScheduled(const detail::ScheduledCall& call) const;
     bool fireNextDue(double limit);
+    // Runs the source's ready events, if there is a source; true when any ran.
+    bool dispatchSource();
     bool runUntilVirtual(const std::function<bool()>& predicate, double timeoutSeconds);
     bool runUntilReal(const std::function<bool()>& predicate, double timeoutSeconds);
 

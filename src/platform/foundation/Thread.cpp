@@ -1,5 +1,6 @@
 #include "platform/foundation/Thread.h"
 
+#include "platform/foundation/PendingWork.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <atomic>
@@ -25,14 +26,14 @@ void Thread::detach(std::function<void()> fn)
     assert(fn);
     ++s_running;
     try {
-        std::thread([fn = std::move(fn)]() mutable {
+        std::thread([fn = std::move(fn), pending = PendingWork()]() mutable {
             // The closure's captures die before the thread stops counting, so settled tests see them released.
             {
                 auto work = std::move(fn);
                 callOrTerminate(work);
             }
             --s_running;
-            RunLoop::main().wakeUp();
+            pending.release();
         }).detach();
     } catch (...) {
         --s_running;
@@ -57,13 +58,14 @@ bool Thread::waitForIdle(double timeoutSeconds)
     using Clock = std::chrono::steady_clock;
     auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(timeoutSeconds));
     for (;;) {
+        loop.dispatchSource();
         loop.runPending();
-        if (runningCount() == 0 && !loop.hasPendingPosts())
+        if (PendingWork::count() == 0 && !loop.hasPendingPosts())
             return true;
         auto remaining = std::chrono::duration<double>(deadline - Clock::now()).count();
         if (remaining <= 0)
             return false;
-        loop.waitForWakeUp(remaining, [] { return runningCount() == 0; });
+        loop.waitForWakeUp(remaining, [] { return PendingWork::count() == 0; });
     }
 }
 

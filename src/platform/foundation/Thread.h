@@ -13,8 +13,9 @@ public:
     static void global(std::function<void()> fn);
     // How many detached threads are running now. Any thread.
     static int runningCount();
-    // Main thread: waits, in real time and at most timeoutSeconds, until no detached thread runs and the main
-    // queue is empty, running posted work meanwhile; true when that state was reached.
+    // Main thread: waits, in real time and at most timeoutSeconds, until no detached thread runs, no other
+    // PendingWork is held and the main queue is empty, running posted work (and the loop's source) meanwhile;
+    // true when that state was reached.
     static bool waitForIdle(double timeoutSeconds);
     // Blocks the calling thread for `seconds` of real time.
     static void sleepFor(double seconds);

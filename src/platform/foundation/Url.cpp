@@ -195,6 +195,7 @@ std::optional<Url> Url::resolve(const Url& base, std::string_view relative)
     }
     if (reference->m_scheme) {
         reference->m_path = removeDotSegments(reference->m_path);
+        reference->keepPathAPath();
         reference->compose();
         return reference;
     }
@@ -217,8 +218,21 @@ std::optional<Url> Url::resolve(const Url& base, std::string_view relative)
     } else {
         target.m_path = removeDotSegments(reference->m_path);
     }
+    target.keepPathAPath();
     target.compose();
     return target;
+}
+
+void Url::keepPathAPath()
+{
+    // Without an authority a path starting "//" would be read back as one, and without a scheme a colon in the
+    // first segment as a scheme: "/." and "./" keep them a path (RFC 3986, 5.2.4 and 4.2).
+    if (m_authority)
+        return;
+    if (m_path.starts_with("//"))
+        m_path.insert(0, "/.");
+    else if (!m_scheme && m_path.substr(0, m_path.find('/')).find(':') != std::string::npos)
+        m_path.insert(0, "./");
 }
 
 void Url::compose()

@@ -11,7 +11,8 @@ namespace foundation {
 class Url {
 public:
     static std::optional<Url> create(std::string_view text);
-    // `relative` read against `base` (RFC 3986 reference resolution); nullopt when `relative` is malformed.
+    // `relative` read against `base` (RFC 3986 reference resolution); nullopt when `relative` is malformed. The
+    // result's text parses back to the same parts.
     static std::optional<Url> resolve(const Url& base, std::string_view relative);
 
     const std::string& absoluteString() const { return m_text; }
@@ -33,6 +34,7 @@ public:
 
 private:
     Url() = default;
+    void keepPathAPath();
     void compose();
 
     std::string m_text;

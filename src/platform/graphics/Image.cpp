@@ -18,12 +18,11 @@ namespace graphics {
 
 namespace {
 
-// Refuses pictures whose pixels would not fit comfortably in memory (a corrupt header can claim anything).
-constexpr long long maxPixels = 64LL * 1024 * 1024;
-
+// Checked on the header, before any pixel is decoded: a small compressed file can claim a picture of hundreds of
+// megabytes, and a corrupt header can claim anything.
 bool plausibleSize(long long width, long long height)
 {
-    return width > 0 && height > 0 && width * height <= maxPixels;
+    return width > 0 && height > 0 && width * height <= Image::maximumPixels;
 }
 
 struct JpegError {

@@ -20,7 +20,11 @@ public:
     // A picture filled with one colour, for tests and placeholders.
     static ImagePtr solid(Size points, const Color& color, double scale = 1, std::string source = {});
 
-    // PNG or JPEG bytes, told apart by their signature; nullopt for anything else or corrupt data.
+    // The most pixels a decoded picture may have (4096 × 4096, 64 MB decoded).
+    static constexpr long long maximumPixels = 4096LL * 4096;
+
+    // PNG or JPEG bytes, told apart by their signature; nullopt for anything else, corrupt data, or a header that
+    // claims more than maximumPixels (refused before decoding).
     static std::optional<Image> decode(std::span<const std::uint8_t> bytes, double scale = 1, std::string source = {});
     static std::optional<Image> decodePng(std::span<const std::uint8_t> bytes, double scale = 1, std::string source = {});
     static std::optional<Image> decodeJpeg(std::span<const std::uint8_t> bytes, double scale = 1, std::string source = {});

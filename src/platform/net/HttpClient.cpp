@@ -21,10 +21,17 @@ constexpr long maxRedirects = 16;
 // A year; beyond it the milliseconds would overflow curl's long.
 constexpr double maxTimeout = 365.0 * 24 * 3600;
 
-std::mutex& userAgentMutex()
+// Guards the process-wide settings below.
+std::mutex& settingsMutex()
 {
     static std::mutex mutex;
     return mutex;
+}
+
+std::string& additionalCertificatesStorage()
+{
+    static std::string certificates;
+    return certificates;
 }
 
 std::string& defaultUserAgentStorage()
@@ -64,6 +71,27 @@ bool startsWithHttps(std::string_view url)
     constexpr std::string_view scheme = "https:";
     return url.size() >= scheme.size()
         && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+// Follows the hops of one transfer, so that none leads from HTTPS back to HTTP further down a chain of redirects.
+struct HopCheck {
+    CURL* handle = nullptr;
+    bool secure = false;
+    bool downgraded = false;
+};
+
+// Called for every hop once its connection stands and before its request is sent.
+int checkHop(void* data, char*, char*, int, int)
+{
+    auto& check = *static_cast<HopCheck*>(data);
+    const char* url = nullptr;
+    const bool secure = curl_easy_getinfo(check.handle, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url && startsWithHttps(url);
+    if (check.secure && !secure) {
+        check.downgraded = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    check.secure = secure;
+    return CURL_PREREQFUNC_OK;
 }
 
 HttpErrorKind errorKind(CURLcode code)
@@ -110,14 +138,20 @@ HttpHeaders receivedHeaders(CURL* handle)
 
 std::string HttpClient::defaultUserAgent()
 {
-    std::lock_guard lock(userAgentMutex());
+    std::lock_guard lock(settingsMutex());
     return defaultUserAgentStorage();
 }
 
 void HttpClient::setDefaultUserAgent(std::string userAgent)
 {
-    std::lock_guard lock(userAgentMutex());
+    std::lock_guard lock(settingsMutex());
     defaultUserAgentStorage() = std::move(userAgent);
+}
+
+void HttpClient::setAdditionalTrustedCertificates(std::string pem)
+{
+    std::lock_guard lock(settingsMutex());
+    additionalCertificatesStorage() = std::move(pem);
 }
 
 std::string HttpClient::userAgent() const
@@ -166,6 +200,11 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     BodySink body;
     char errorText[CURL_ERROR_SIZE] = {};
     const std::string agent = userAgent();
+    std::string certificates;
+    {
+        std::lock_guard lock(settingsMutex());
+        certificates = additionalCertificatesStorage();
+    }
 
     bool set = true;
     auto option = [&](CURLoption name, auto value) { set = set && curl_easy_setopt(handle, name, value) == CURLE_OK; };
@@ -173,6 +212,9 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     option(CURLOPT_PROTOCOLS_STR, "http,https");
     // What came over TLS never leads on to plain HTTP.
     option(CURLOPT_REDIR_PROTOCOLS_STR, startsWithHttps(request.url) ? "https" : "http,https");
+    HopCheck hopCheck { .handle = handle };
+    option(CURLOPT_PREREQFUNCTION, checkHop);
+    option(CURLOPT_PREREQDATA, &hopCheck);
     option(CURLOPT_NOSIGNAL, 1L);
     option(CURLOPT_ERRORBUFFER, errorText);
     option(CURLOPT_ACCEPT_ENCODING, "");
@@ -182,6 +224,11 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     option(CURLOPT_WRITEDATA, &body);
     // A reply that announces its size is refused before its body arrives.
     option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBodySize));
+    if (!certificates.empty()) {
+        // The bundle file gives way to these; the system's authorities stay trusted through its folder.
+        curl_blob blob { certificates.data(), certificates.size(), CURL_BLOB_COPY };
+        option(CURLOPT_CAINFO_BLOB, &blob);
+    }
     if (request.timeout > 0)
         option(CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)));
     if (request.redirects == RedirectPolicy::Follow) {
@@ -199,6 +246,8 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     const CURLcode code = curl_easy_perform(handle);
     if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return HttpError { HttpErrorKind::Other, "the reply is larger than " + std::to_string(maximumBodySize >> 20) + " MB" };
+    if (hopCheck.downgraded)
+        return HttpError { HttpErrorKind::BadUrl, "a redirect may not lead from HTTPS to HTTP" };
     if (code != CURLE_OK)
         return HttpError { errorKind(code), errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code)) };
 

@@ -27,6 +27,10 @@ public:
     static std::string defaultUserAgent();
     static void setDefaultUserAgent(std::string userAgent);
 
+    // Certificates (PEM) trusted besides the system's, as a configuration profile adds an authority of its own;
+    // empty trusts the system's alone. Thread-safe; applies to transfers that start afterwards.
+    static void setAdditionalTrustedCertificates(std::string pem);
+
     std::string userAgent() const;
     void setUserAgent(std::string userAgent) { m_userAgent = std::move(userAgent); }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/KeyInput.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewDescription.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include <functional>
@@ -43,6 +44,7 @@ void forEachVisibleInKeyWindow(const std::function<void(View&, const graphics::R
     if (!window)
         return;
     window->layoutIfNeeded();
+    WebView::updateWebViewsIn(*window);
     forEachVisible(*window, window->bounds(), visit);
 }
 
@@ -268,6 +270,7 @@ std::string DeviceDriver::tree(HiddenViews hidden)
     if (!window)
         return "null";
     window->layoutIfNeeded();
+    WebView::updateWebViewsIn(*window);
     return ViewTreeDump::json(*window, hidden);
 }
 
@@ -277,6 +280,7 @@ std::string DeviceDriver::screen()
     if (!window)
         return {};
     window->layoutIfNeeded();
+    WebView::updateWebViewsIn(*window);
     return ViewTreeDump::outline(*window);
 }
 

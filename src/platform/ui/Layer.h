@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Forward.h"
 #include "platform/graphics/Geometry.h"
 
 #include <limits>
@@ -55,6 +56,10 @@ public:
     double shadowRadius() const { return m_shadowRadius; }
     void setShadowRadius(double radius) { m_shadowRadius = radius; }
 
+    // A picture the layer shows in place of drawing its view.
+    const graphics::ImagePtr& contents() const { return m_contents; }
+    void setContents(graphics::ImagePtr contents) { m_contents = std::move(contents); }
+
     // Adds or replaces the animation under `key`.
     void addAnimation(LayerAnimation animation, const std::string& key)
     {
@@ -92,6 +97,7 @@ private:
     double m_shadowOpacity = 0;
     double m_shadowRadius = 3;
     std::vector<std::pair<std::string, LayerAnimation>> m_animations;
+    graphics::ImagePtr m_contents;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "platform/ui/View.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/DrawContext.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
@@ -469,6 +470,8 @@ void View::describe(ViewDescription& description) const
 {
     if (m_viewDelegate)
         description.controller = m_viewDelegate->className();
+    if (const auto& contents = m_layer.contents())
+        description.image = contents->source();
 }
 
 void View::draw(DrawContext&) const { }

@@ -12,6 +12,10 @@ struct ViewDescription {
     // The picture shown: bundle name, file path or address.
     std::optional<std::string> image;
     std::optional<std::string> url;
+    // A web page's element: its tag ("a", "img", "p", …).
+    std::optional<std::string> element;
+    // A web view still loading its page.
+    std::optional<bool> loading;
     std::optional<std::string> placeholder;
     std::optional<bool> selected;
     std::optional<bool> enabled;

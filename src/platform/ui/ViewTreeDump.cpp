@@ -72,6 +72,7 @@ void appendJson(std::string& out, const View& view, bool isRoot, HiddenViews hid
         out += ",\"tag\":";
         out += std::to_string(view.tag());
     }
+    appendStringMember(out, "element", d.element);
     appendStringMember(out, "text", d.text);
     appendStringMember(out, "title", d.title);
     appendStringMember(out, "image", d.image);
@@ -86,6 +87,8 @@ void appendJson(std::string& out, const View& view, bool isRoot, HiddenViews hid
     if (!d.enabled.value_or(true))
         out += ",\"enabled\":false";
     appendStringMember(out, "url", d.url);
+    if (d.loading.value_or(false))
+        out += ",\"loading\":true";
     appendStringMember(out, "placeholder", d.placeholder);
     bool first = true;
     forEachShownChild(view, hidden, [&](const View& child) {
@@ -127,6 +130,7 @@ void appendOutline(std::string& out, const View& view, bool isRoot, HiddenViews 
     out += ']';
     if (view.tag() != 0)
         out += " tag=" + std::to_string(view.tag());
+    appendQuoted(out, "element", d.element);
     appendQuoted(out, "text", d.text);
     appendQuoted(out, "title", d.title);
     appendQuoted(out, "image", d.image);
@@ -139,6 +143,8 @@ void appendOutline(std::string& out, const View& view, bool isRoot, HiddenViews 
     if (!d.enabled.value_or(true))
         out += " disabled";
     appendQuoted(out, "url", d.url);
+    if (d.loading.value_or(false))
+        out += " loading";
     appendQuoted(out, "placeholder", d.placeholder);
     out += '\n';
     forEachShownChild(view, hidden, [&](const View& child) { appendOutline(out, child, false, hidden, depth + 1); });

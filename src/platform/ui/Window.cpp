@@ -276,12 +276,10 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
     bool visible = !isHidden();
     if (old && visible)
         old->beginAppearanceTransition(false, false);
-    if (controller) {
-        const ViewPtr& view = controller->view();
-        view->setFrame(bounds());
-        insertSubview(view, 0);
-        if (visible)
-            controller->beginAppearanceTransition(true, false);
+    // A hidden window installs its root's view when it is shown, so the view loads then, as on the phone.
+    if (controller && visible) {
+        installRootView();
+        controller->beginAppearanceTransition(true, false);
     }
     if (old) {
         if (View* oldView = old->viewIfLoaded(); oldView && oldView->superview() == this)
@@ -291,6 +289,15 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller)
     }
     if (controller && visible)
         controller->endAppearanceTransition();
+}
+
+void Window::installRootView()
+{
+    const ViewPtr& view = m_rootViewController->view();
+    if (view->superview() == this)
+        return;
+    view->setFrame(bounds());
+    insertSubview(view, 0);
 }
 
 bool Window::rotate(InterfaceOrientation orientation)
@@ -335,6 +342,8 @@ void Window::makeKeyAndVisible()
     auto protector = shared_from_this();
     setHidden(false);
     makeKeyWindow();
+    if (m_rootViewController)
+        installRootView();
     if (m_rootViewController && m_rootViewController->appearanceState() == AppearanceState::Disappeared) {
         m_rootViewController->beginAppearanceTransition(true, false);
         m_rootViewController->endAppearanceTransition();

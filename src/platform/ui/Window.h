@@ -61,6 +61,8 @@ public:
     static constexpr double doubleTapInterval = 0.35;
 
 private:
+    // Puts the root controller's view into the window (loading it) unless it is there.
+    void installRootView();
     class TouchSequence;
     void beginSequence(graphics::Point point);
     void endSequence();

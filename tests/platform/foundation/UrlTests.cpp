@@ -123,6 +123,38 @@ TEST(UrlTests, ResolvesReferencesAgainstBase)
     EXPECT_FALSE(Url::resolve(*base, "a b"));
 }
 
+TEST(UrlTests, ResolvedAddressesParseBackToTheirOwnParts)
+{
+    const struct {
+        const char* base;
+        const char* reference;
+        const char* expected;
+    } cases[] = {
+        // Dot-segment removal leaves "//hh": written as it is, "hh" would be read back as a host.
+        { "hq86p:?4", "/.//hh", "hq86p:/.//hh" },
+        { "hq86p:/a/b", "..//x/y", "hq86p:/.//x/y" },
+        { "x:", "x:/..//evil/p", "x:/.//evil/p" },
+        { "mailto:a@b", "g", "mailto:g" },
+        // With an authority a path may start with "//".
+        { "http://h/a/b", "/.//p", "http://h//p" },
+        // A relative base cannot give a scheme to a path whose first segment holds a colon.
+        { "a/b", "c:d", "c:d" },
+        { "b", "./c:d", "./c:d" },
+    };
+    for (const auto& c : cases) {
+        const auto base = Url::create(c.base);
+        ASSERT_TRUE(base) << c.base;
+        const auto resolved = Url::resolve(*base, c.reference);
+        ASSERT_TRUE(resolved) << c.base << " + " << c.reference;
+        EXPECT_EQ(resolved->absoluteString(), c.expected) << c.base << " + " << c.reference;
+        const auto reparsed = Url::create(resolved->absoluteString());
+        ASSERT_TRUE(reparsed) << resolved->absoluteString();
+        EXPECT_EQ(reparsed->scheme(), resolved->scheme()) << c.expected;
+        EXPECT_EQ(reparsed->host(), resolved->host()) << c.expected;
+        EXPECT_EQ(reparsed->percentEncodedPath(), resolved->percentEncodedPath()) << c.expected;
+    }
+}
+
 TEST(UrlTests, QueryValueLookup)
 {
     const auto url = Url::create("http://h/p?type=news&title=%E4%B8%AD+x&flag&empty=&type=second");

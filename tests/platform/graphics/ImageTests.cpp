@@ -1,4 +1,5 @@
 #include "platform/graphics/Image.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,44 @@ TEST(ImageTests, CorruptDataYieldsNothingWithoutEndingTheProcess)
         EXPECT_FALSE(Image::decode(c.bytes)) << c.name;
         EXPECT_FALSE(Image::decodeJpeg(c.bytes)) << c.name;
         EXPECT_FALSE(Image::decodePng(c.bytes)) << c.name;
+    }
+}
+
+TEST(ImageTests, PicturesClaimingMoreThanTheirLimitAreRefusedFromTheirHeader)
+{
+    // A small JPEG whose frame header is made to claim other dimensions; its data then runs short, which a
+    // decoder fills in, so only the size check can refuse it.
+    const auto small = *gradient(16, 16).encodeJpeg(0.5);
+    auto jpegClaiming = [&](int width, int height) {
+        std::vector<std::uint8_t> bytes = small;
+        for (std::size_t i = 2; i + 9 < bytes.size(); ++i) {
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+                bytes[i + 5] = static_cast<std::uint8_t>(height >> 8);
+                bytes[i + 6] = static_cast<std::uint8_t>(height);
+                bytes[i + 7] = static_cast<std::uint8_t>(width >> 8);
+                bytes[i + 8] = static_cast<std::uint8_t>(width);
+                break;
+            }
+        }
+        return bytes;
+    };
+    auto asBytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        bool decodes;
+    } cases[] = {
+        { "PNG at the limit", asBytes(support::blankPng(4096, 4096)), true },
+        { "PNG a row beyond", asBytes(support::blankPng(4096, 4097)), false },
+        { "PNG wider than 4096 but small", asBytes(support::blankPng(5000, 2)), true },
+        { "JPEG at the limit", jpegClaiming(4096, 4096), true },
+        { "JPEG beyond", jpegClaiming(4097, 4097), false },
+        { "JPEG of 8192 x 8192", jpegClaiming(8192, 8192), false },
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        const auto image = Image::decode(c.bytes);
+        EXPECT_EQ(image.has_value(), c.decodes) << c.name;
     }
 }
 

@@ -129,7 +129,7 @@ TEST_F(ContentServerTest, ServesFilesBelowAFolderAndNothingOutsideIt)
         std::string body;
         std::string contentType;
     } cases[] = {
-        { "/demo/pages/a.json", 200, "{}", "application/json" },
+        { "/demo/pages/a.json", 200, "{}", "application/json; charset=utf-8" },
         { "/demo/", 200, "<p>home</p>", "text/html; charset=utf-8" },
         { "/demo", 200, "<p>home</p>", "text/html; charset=utf-8" },
         { "/demo/logo.PNG", 200, std::string("\x89PNG\r\n\x1a\n", 8), "image/png" },
@@ -180,4 +180,26 @@ TEST(ContentServerLifecycleTest, ClosesEachConnectionSoStopNeverWaitsForIdleClie
     EXPECT_EQ(result.response().header("Connection"), "close");
 }
 
+}
+
+TEST_F(ContentServerTest, JsonRepliesAndFilesGoOutUncompressed)
+{
+    // A reply big enough for the HTTP library to compress it when the content type allows.
+    std::string json = "[";
+    for (int i = 0; i < 500; ++i)
+        json += std::string(i ? "," : "") + "{\"title\":\"新闻标题\",\"id\":" + std::to_string(i) + "}";
+    json += "]";
+    auto root = std::filesystem::temp_directory_path() / ("portal-uncompressed-" + std::to_string(m_server.port()));
+    std::filesystem::create_directories(root);
+    std::ofstream(root / "rows.json", std::ios::binary) << json;
+    m_server.serveDirectory("/files", root);
+    m_server.reply("/api.aspx", Reply::json(json));
+
+    for (const char* path : { "/api.aspx?type=AppNewBlocks", "/files/rows.json" }) {
+        auto result = m_client.get(m_server.url(path), { { "Accept-Encoding", "br, gzip, deflate" } }, 5);
+        ASSERT_TRUE(result.ok()) << path;
+        EXPECT_FALSE(result.response().header("Content-Encoding").has_value()) << path;
+        EXPECT_EQ(result.response().body(), json) << path;
+    }
+    std::filesystem::remove_all(root);
 }

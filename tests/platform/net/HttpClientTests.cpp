@@ -2,8 +2,10 @@
 #include "support/ClosedPort.h"
 #include "support/ContentServer.h"
 #include "support/CountingHttpServer.h"
+#include "support/TlsServer.h"
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -51,7 +53,7 @@ TEST_F(HttpClientTest, GetSendsHeadersAndReturnsStatusHeadersBodyAndAddress)
     EXPECT_EQ(response.statusCode(), 200);
     EXPECT_EQ(response.body(), R"({"blocks":[1,2]})");
     EXPECT_EQ(response.header("x-served-by"), "script");
-    EXPECT_EQ(response.header("CONTENT-TYPE"), "application/json");
+    EXPECT_EQ(response.header("CONTENT-TYPE"), "application/json; charset=utf-8");
     EXPECT_EQ(response.url(), m_server.url("/api.aspx?type=AppNewBlocks&page=2"));
     EXPECT_FALSE(response.isRedirect());
 
@@ -203,8 +205,8 @@ TEST_F(HttpClientTest, CompressedRepliesArriveDecoded)
 {
     const std::string json = R"({"list":[)" + std::string(4000, ' ') + R"("end"]})";
     m_server.reply("/scripted-gzip", Reply::bytes(gzipped(json), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
-    // The server compresses text on its own when the client says it accepts that.
-    m_server.reply("/server-compressed", Reply::json(json));
+    // The server compresses JSON without a charset on its own when the client says it accepts that.
+    m_server.reply("/server-compressed", Reply::bytes(json, "application/json"));
 
     for (const std::string path : { "/scripted-gzip", "/server-compressed" }) {
         const auto result = m_client.get(m_server.url(path));
@@ -264,6 +266,49 @@ TEST_F(HttpClientTest, RepliesBeyondTheBodyLimitFail)
     const auto full = m_client.get(m_server.url("/full"), {}, 30);
     ASSERT_TRUE(full.ok()) << full.error().message;
     EXPECT_EQ(full.response().body().size(), limit);
+}
+
+TEST_F(HttpClientTest, TlsIsVerifiedAndARedirectNeverLeadsFromHttpsToHttp)
+{
+    m_server.reply("/plain", Reply::text("in the clear"));
+    const std::string plain = m_server.url("/plain");
+    support::TlsServer secure([&](const httplib::Request& request, httplib::Response& response) {
+        if (request.path == "/to-http")
+            response.set_redirect(plain);
+        else if (request.path == "/to-https")
+            response.set_redirect("/page");
+        else
+            response.set_content("secure", "text/plain");
+    });
+    ASSERT_TRUE(secure.start());
+
+    const auto untrusted = m_client.get(secure.url("/page"), {}, 10);
+    ASSERT_FALSE(untrusted.ok()) << "a certificate no authority vouches for is refused";
+
+    HttpClient::setAdditionalTrustedCertificates(secure.certificatePem());
+    const auto page = m_client.get(secure.url("/page"), {}, 10);
+    const auto sameScheme = m_client.get(secure.url("/to-https"), {}, 10);
+    const auto downgrade = m_client.get(secure.url("/to-http"), {}, 10);
+    // Nor further down a chain that began in the clear.
+    m_server.reply("/up", Reply::redirect(secure.url("/to-http")));
+    const auto chained = m_client.get(m_server.url("/up"), {}, 10);
+    HttpClient::setAdditionalTrustedCertificates({});
+
+    ASSERT_TRUE(page.ok()) << page.error().message;
+    EXPECT_EQ(page.response().body(), "secure");
+    ASSERT_TRUE(sameScheme.ok()) << sameScheme.error().message;
+    EXPECT_EQ(sameScheme.response().url(), secure.url("/page"));
+    ASSERT_FALSE(downgrade.ok());
+    EXPECT_EQ(downgrade.error().kind, HttpErrorKind::BadUrl) << downgrade.error().message;
+    ASSERT_FALSE(chained.ok());
+    EXPECT_EQ(chained.error().kind, HttpErrorKind::BadUrl) << chained.error().message;
+    EXPECT_EQ(m_server.requestsTo("/up").size(), 1u);
+    EXPECT_TRUE(m_server.requestsTo("/plain").empty());
+    // The same redirect from plain HTTP is followed as before.
+    m_server.reply("/hop", Reply::redirect(plain));
+    const auto plainHop = m_client.get(m_server.url("/hop"), {}, 10);
+    ASSERT_TRUE(plainHop.ok()) << plainHop.error().message;
+    EXPECT_EQ(plainHop.response().body(), "in the clear");
 }
 
 TEST(HttpResponseTest, TextReplacesIllFormedUtf8)

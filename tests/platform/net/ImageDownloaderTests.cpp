@@ -10,6 +10,7 @@
 #include "platform/ui/ViewDescription.h"
 #include "support/ClosedPort.h"
 #include "support/ContentServer.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,26 @@ TEST_F(ImageDownloaderTest, FailedLoadsKeepThePlaceholderAndTellTheDelegate)
     m_downloader.setImage(*view, m_server.url("/missing.png"), nullptr);
     settle();
     EXPECT_EQ(view->image(), nullptr);
+}
+
+TEST_F(ImageDownloaderTest, APictureBombKeepsThePlaceholderAndStaysOutOfTheCaches)
+{
+    const std::string bomb = support::blankPng(4097, 4097);
+    ASSERT_LT(bomb.size(), 100u * 1024);
+    m_server.reply("/bomb.png", Reply::bytes(bomb, "image/png"));
+    const auto address = m_server.url("/bomb.png");
+    auto view = ui::ImageView::create({ 0, 0, 40, 40 });
+    auto delegate = std::make_shared<RecordingDelegate>();
+
+    m_downloader.setImage(*view, address, m_placeholder);
+    m_downloader.downloadWithURL(address, delegate);
+    settle();
+    RunLoop::main().runPending();
+
+    EXPECT_EQ(shown(*view), "placeholder.png");
+    EXPECT_EQ(delegate->kinds, std::vector<ImageDownloadErrorKind> { ImageDownloadErrorKind::NotAnImage });
+    EXPECT_FALSE(fs::exists(m_downloader.diskCachePath(address)));
+    EXPECT_FALSE(m_downloader.cachedImage(address));
 }
 
 TEST_F(ImageDownloaderTest, AReusedViewShowsOnlyTheLastAddressItWasGiven)

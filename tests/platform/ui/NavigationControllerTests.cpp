@@ -42,7 +42,7 @@ TEST_F(NavigationControllerTests, ShowingTheWindowMakesTheRootControllerAppear)
     auto nav = ui::NavigationController::create(root);
     auto second = ui::Window::create();
     second->setRootViewController(nav);
-    EXPECT_EQ(shown, (Log { "R.didLoad" })) << "a hidden window shows nothing yet";
+    EXPECT_EQ(shown, Log {}) << "a hidden window loads nothing yet";
     second->makeKeyAndVisible();
     EXPECT_EQ(shown, (Log { "R.didLoad", "R.willAppear", "R.didAppear" }));
     EXPECT_TRUE(second->isKeyWindow());

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/foundation/RunLoopSource.h"
+#include "platform/ui/WebViewNavigationType.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// The seam between ui::WebView and the web engine. The engine lives in a module that is loaded only when the first
+// web view is made, since loading it costs more than a whole launch; only the types of this header cross the seam,
+// and the module calls nothing else of the platform.
+namespace ui {
+
+struct WebEngineConfiguration {
+    // The X display the engine opens.
+    std::string displayName;
+    std::string userAgent;
+    // Where the engine keeps its caches and its stored data (local storage, cookies).
+    std::string cacheDirectory;
+    std::string dataDirectory;
+};
+
+// A navigation the engine is about to make.
+struct WebNavigationAction {
+    std::string url;
+    std::string httpMethod;
+    WebViewNavigationType type = WebViewNavigationType::Other;
+    bool isMainFrame = true;
+    bool isRedirect = false;
+    // Asked for a new window (a target="_blank" link, window.open); allowed, it loads in the same page.
+    bool newWindow = false;
+};
+
+struct WebScriptResult {
+    // False for an exception, a time-out or no page; text is then empty.
+    bool ok = false;
+    // The value as text; empty for undefined and null.
+    std::string text;
+    // Why it failed, or "undefined" / "null", for the log.
+    std::string message;
+};
+
+// Hears one page's events on the main thread, possibly while a script evaluation waits for the engine:
+// implementations record and post, and never call back into the page.
+class WebPageClient {
+public:
+    virtual ~WebPageClient() = default;
+
+    // Answered later, exactly once, with WebPage::decide(decision, allow).
+    virtual void decideNavigation(std::uint64_t decision, const WebNavigationAction& action) = 0;
+    virtual void loadStarted() = 0;
+    virtual void loadCommitted(const std::string& url) = 0;
+    virtual void loadFinished() = 0;
+    virtual void loadFailed(const foundation::Error& error) = 0;
+};
+
+// One page of the engine, in its own offscreen window. Main thread only.
+class WebPage {
+public:
+    virtual ~WebPage() = default;
+
+    // The page's size in view points, and its zoom (layout width = width / zoom).
+    virtual void setSize(int width, int height) = 0;
+    virtual void setZoom(double zoom) = 0;
+
+    // Loads an address the engine shows; fails with UrlErrorCode::TimedOut when not finished within
+    // `timeoutSeconds` of real time.
+    virtual void load(const std::string& url, double timeoutSeconds) = 0;
+    virtual void reload() = 0;
+    virtual void stop() = 0;
+    virtual void goBack() = 0;
+    virtual bool canGoBack() const = 0;
+    virtual bool isLoading() const = 0;
+    virtual std::string url() const = 0;
+    virtual std::string title() const = 0;
+    virtual void decide(std::uint64_t decision, bool allow) = 0;
+
+    // Runs `script` in the main frame and waits at most `timeoutSeconds` (real time) for its value, running only
+    // the engine's own events meanwhile. A script still running at the time-out is stopped.
+    virtual WebScriptResult evaluate(std::string_view script, double timeoutSeconds) = 0;
+    // Runs `body` as the body of an async function without waiting; `done` (may be empty) runs on the main thread
+    // once the function's promise settled.
+    virtual void evaluateInBackground(std::string_view body, std::function<void()> done) = 0;
+    // A click with the primary button at a point of the page, in view points.
+    virtual void click(double x, double y) = 0;
+};
+
+// The engine of the process; it is also the run loop's source for the engine's events.
+class WebEngine : public foundation::RunLoopSource {
+public:
+    virtual std::unique_ptr<WebPage> createPage(WebPageClient& client) = 0;
+    // Starts an engine process ahead of the first page.
+    virtual void prewarm() = 0;
+};
+
+// The module's one entry point, called once on the main thread: the engine, or nullptr with `error` set.
+using CreateWebEngineFunction = WebEngine* (*)(const WebEngineConfiguration& configuration, std::string* error);
+inline constexpr const char* createWebEngineSymbol = "portal_create_web_engine";
+
+}

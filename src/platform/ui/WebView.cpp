@@ -1,0 +1,575 @@
+#include "platform/ui/WebView.h"
+
+#include "platform/foundation/JsonReader.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ViewDescription.h"
+#include "platform/ui/WebElement.h"
+#include "platform/ui/WebEngine.h"
+#include "platform/ui/WebEngineLoader.h"
+#include "platform/ui/WebScrollView.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+// Layout width of a page without a viewport tag, as on the phone.
+constexpr double defaultLayoutWidth = 980;
+// Real seconds within which the engine reports a navigation that a click or a script started.
+constexpr double navigationGrace = 0.1;
+
+// Reads what the tree shows of the page in one round trip: viewport tag, document size, scroll position and the
+// visible elements a person would look at or tap, in document order, with rectangles in CSS pixels of the viewport.
+constexpr const char* snapshotScript = R"JS((function () {
+  var de = document.documentElement, body = document.body;
+  var meta = document.querySelector('meta[name="viewport" i]');
+  var out = { v: meta ? (meta.getAttribute('content') || '') : null,
+    w: Math.max(de ? de.scrollWidth : 0, body ? body.scrollWidth : 0),
+    h: Math.max(de ? de.scrollHeight : 0, body ? body.scrollHeight : 0),
+    x: window.scrollX, y: window.scrollY, title: document.title, e: [] };
+  var list = document.querySelectorAll('a[href],img,button,input,select,textarea,h1,h2,h3,h4,h5,h6,p');
+  for (var i = 0; i < list.length; i++) {
+    var el = list[i], r = el.getBoundingClientRect();
+    if (r.width <= 0 || r.height <= 0 || r.right <= 0 || r.bottom <= 0 || r.left >= window.innerWidth || r.top >= window.innerHeight)
+      continue;
+    var style = getComputedStyle(el);
+    if (style.visibility !== 'visible' || style.display === 'none' || parseFloat(style.opacity) === 0)
+      continue;
+    var tag = el.tagName.toLowerCase(), item = { t: tag, r: [r.left, r.top, r.width, r.height] }, text = '';
+    if (tag === 'img') {
+      text = el.getAttribute('alt') || '';
+      if (el.currentSrc || el.src) item.s = el.currentSrc || el.src;
+    } else if (tag === 'input' || tag === 'textarea' || tag === 'select') {
+      if (tag === 'select') text = el.selectedOptions.length ? el.selectedOptions[0].text : '';
+      else if (el.type === 'password') text = '\u2022'.repeat(Array.from(el.value).length);
+      else text = el.value || '';
+      if (el.placeholder) item.p = el.placeholder;
+    } else {
+      text = el.innerText || el.textContent || '';
+    }
+    if (tag === 'a') item.h = el.href;
+    text = text.replace(/\s+/g, ' ').trim();
+    var chars = Array.from(text);
+    if (chars.length > 80) text = chars.slice(0, 80).join('');
+    if (text) item.x = text;
+    out.e.push(item);
+  }
+  return JSON.stringify(out);
+})())JS";
+
+std::string schemeOf(std::string_view url)
+{
+    std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(url[0])))
+        return {};
+    for (std::size_t i = 1; i < colon; ++i) {
+        char c = url[i];
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return {};
+    }
+    std::string scheme(url.substr(0, colon));
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return scheme;
+}
+
+bool engineShows(const std::string& scheme)
+{
+    return scheme == "http" || scheme == "https" || scheme == "about" || scheme == "file";
+}
+
+std::vector<WebView*>& liveWebViews()
+{
+    static std::vector<WebView*>* views = new std::vector<WebView*>;
+    return *views;
+}
+
+// The zoom of a viewport tag's content ("width=device-width, initial-scale=1"), for a view `viewWidth` wide.
+double viewportZoom(const std::string& content, double viewWidth)
+{
+    std::optional<double> width;
+    std::optional<double> initialScale;
+    std::size_t start = 0;
+    while (start < content.size()) {
+        std::size_t end = content.find_first_of(",;", start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string part = content.substr(start, end - start);
+        start = end + 1;
+        std::size_t equals = part.find('=');
+        if (equals == std::string::npos)
+            continue;
+        auto trim = [](std::string text) {
+            text.erase(0, text.find_first_not_of(" \t\r\n"));
+            text.erase(text.find_last_not_of(" \t\r\n") + 1);
+            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+            return text;
+        };
+        std::string key = trim(part.substr(0, equals));
+        std::string value = trim(part.substr(equals + 1));
+        if (key == "width")
+            width = value == "device-width" ? viewWidth : std::atof(value.c_str());
+        else if (key == "initial-scale")
+            initialScale = std::atof(value.c_str());
+    }
+    if (width && *width > 0)
+        return viewWidth / *width;
+    if (initialScale && *initialScale > 0)
+        return *initialScale;
+    return 1;
+}
+
+}
+
+struct WebView::PageGeometry {
+    bool known = false;
+    std::string title;
+    std::optional<std::string> viewport;
+    graphics::Size document;
+    graphics::Point scroll;
+    graphics::Point pushedScroll;
+    double zoom = 1;
+    graphics::Size pageSize;
+};
+
+class WebView::Client final : public WebPageClient {
+public:
+    explicit Client(std::weak_ptr<WebView> view)
+        : m_view(std::move(view))
+    {
+    }
+
+    void decideNavigation(std::uint64_t decision, const WebNavigationAction& action) override
+    {
+        post([decision, action, work = std::make_shared<foundation::PendingWork>()](WebView& view) {
+            view.decideNavigation(decision, action);
+        });
+    }
+    void loadStarted() override { post([](WebView& view) { view.loadStarted(); }); }
+    void loadCommitted(const std::string& url) override { post([url](WebView& view) { view.loadCommitted(url); }); }
+    void loadFinished() override { post([](WebView& view) { view.loadFinished(); }); }
+    void loadFailed(const foundation::Error& error) override { post([error](WebView& view) { view.loadFailed(error); }); }
+
+private:
+    template<typename Call>
+    void post(Call call)
+    {
+        foundation::RunLoop::main().post([view = m_view, call = std::move(call)] {
+            if (auto self = std::static_pointer_cast<WebView>(view.lock()))
+                call(*self);
+        });
+    }
+
+    std::weak_ptr<WebView> m_view;
+};
+
+WebView::WebView(CreateKey key, const graphics::Rect& frame)
+    : View(key, frame)
+    , m_geometry(std::make_unique<PageGeometry>())
+{
+    liveWebViews().push_back(this);
+}
+
+WebView::~WebView()
+{
+    auto& views = liveWebViews();
+    views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    m_page.reset();
+}
+
+std::shared_ptr<WebView> WebView::create(const graphics::Rect& frame)
+{
+    auto view = make<WebView>(frame);
+    auto scrollView = WebScrollView::create(*view);
+    scrollView->setAutoresizingMask(AutoresizingMask::FlexibleWidth | AutoresizingMask::FlexibleHeight);
+    view->m_scrollView = scrollView;
+    view->addSubview(scrollView);
+    view->m_client = std::make_unique<Client>(std::weak_ptr<WebView>(view));
+    if (WebEngine* engine = WebEngineLoader::engine()) {
+        view->m_page = engine->createPage(*view->m_client);
+        view->layoutSubviews();
+    }
+    return view;
+}
+
+std::string WebView::defaultUserAgent()
+{
+    std::string version = Device::current().systemVersion();
+    std::replace(version.begin(), version.end(), '.', '_');
+    return "Mozilla/5.0 (iPhone; CPU iPhone OS " + version
+        + " like Mac OS X) AppleWebKit/537.51.1 (KHTML, like Gecko) Mobile/11A465";
+}
+
+void WebView::prepareEngine() { WebEngineLoader::startInBackground(); }
+
+std::string WebView::engineError() { return WebEngineLoader::error(); }
+
+WebPage* WebView::page() { return m_page.get(); }
+
+void WebView::layoutSubviews()
+{
+    graphics::Size size = bounds().size;
+    m_scrollView->setFrame({ 0, 0, size.width, size.height });
+    if (m_page && size != m_geometry->pageSize) {
+        m_geometry->pageSize = size;
+        m_page->setSize(static_cast<int>(std::lround(size.width)), static_cast<int>(std::lround(size.height)));
+        applyZoom();
+    }
+}
+
+void WebView::loadRequest(const foundation::UrlRequest& request)
+{
+    auto protector = shared_from_this();
+    std::string scheme = schemeOf(request.url);
+    if (scheme.empty()) {
+        // No web address: nothing is shown and the page stays as it was.
+        std::weak_ptr<View> weakSelf = weak_from_this();
+        foundation::RunLoop::main().post([weakSelf, request] {
+            auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+            if (!self)
+                return;
+            auto delegate = self->delegate();
+            if (delegate && !delegate->shouldStartLoadWithRequest(*self, request, WebViewNavigationType::Other))
+                return;
+            if ((delegate = self->delegate()))
+                delegate->didFailLoadWithError(*self, foundation::urlError(foundation::UrlErrorCode::UnsupportedUrl,
+                    "unsupported URL: " + request.url));
+        });
+        return;
+    }
+    if (url().empty() || engineShows(scheme))
+        m_request = request;
+    if (!m_page) {
+        failWithoutEngine(request);
+        return;
+    }
+    layoutSubviews();
+    m_loadWork.emplace();
+    m_page->load(request.url, request.timeoutInterval);
+}
+
+void WebView::failWithoutEngine(const foundation::UrlRequest& request)
+{
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    foundation::RunLoop::main().post([weakSelf, request] {
+        auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+        if (!self)
+            return;
+        auto delegate = self->delegate();
+        if (delegate && !delegate->shouldStartLoadWithRequest(*self, request, WebViewNavigationType::Other))
+            return;
+        if ((delegate = self->delegate()))
+            delegate->didFailLoadWithError(*self, foundation::urlError(foundation::UrlErrorCode::Unknown, WebEngineLoader::error()));
+    });
+}
+
+void WebView::reload()
+{
+    if (!m_page || m_page->url().empty())
+        return;
+    m_loadWork.emplace();
+    m_page->reload();
+}
+
+void WebView::stopLoading()
+{
+    if (m_page)
+        m_page->stop();
+}
+
+void WebView::goBack()
+{
+    if (!m_page || !m_page->canGoBack())
+        return;
+    m_loadWork.emplace();
+    m_page->goBack();
+}
+
+bool WebView::canGoBack() const { return m_page && m_page->canGoBack(); }
+
+bool WebView::isLoading() const { return m_page && m_page->isLoading(); }
+
+std::string WebView::url() const { return m_page ? m_page->url() : std::string(); }
+
+std::string WebView::pageTitle() const
+{
+    if (!m_page)
+        return {};
+    // The engine learns a new title a moment after the load ended; the page itself knows it at once.
+    std::string title = m_page->title();
+    return title.empty() ? m_geometry->title : title;
+}
+
+std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view script)
+{
+    if (!m_page) {
+        foundation::Log::log("script not run: ", WebEngineLoader::error());
+        return {};
+    }
+    WebScriptResult result = m_page->evaluate(script, scriptTimeout);
+    awaitNavigation();
+    if (!result.ok)
+        foundation::Log::log("script gave no value: ", result.message);
+    else if (!result.message.empty())
+        foundation::Log::log("script value: ", result.message);
+    return result.ok ? result.text : std::string();
+}
+
+void WebView::setScalesPageToFit(bool scales)
+{
+    if (m_scalesPageToFit == scales)
+        return;
+    m_scalesPageToFit = scales;
+    applyZoom();
+}
+
+void WebView::decideNavigation(std::uint64_t decision, const WebNavigationAction& action)
+{
+    if (!m_page)
+        return;
+    auto protector = shared_from_this();
+    foundation::UrlRequest request;
+    request.url = action.url;
+    request.httpMethod = action.httpMethod;
+    bool allowed = true;
+    if (auto delegate = this->delegate())
+        allowed = delegate->shouldStartLoadWithRequest(*this, request, action.type);
+    std::string scheme = schemeOf(action.url);
+    if (allowed && !engineShows(scheme)) {
+        // The phone's web view dials and texts itself; other schemes it cannot show start nothing.
+        if (scheme == "tel" || scheme == "sms")
+            Application::sharedApplication().openURL(action.url);
+        allowed = false;
+    }
+    if (!m_page)
+        return;
+    if (allowed)
+        m_loadWork.emplace();
+    else if (!m_pageStarted)
+        m_loadWork.reset();
+    m_page->decide(decision, allowed);
+}
+
+void WebView::loadStarted()
+{
+    auto protector = shared_from_this();
+    m_pageStarted = true;
+    if (!m_loadWork)
+        m_loadWork.emplace();
+    if (auto delegate = this->delegate())
+        delegate->webViewDidStartLoad(*this);
+}
+
+void WebView::loadCommitted(const std::string& url)
+{
+    foundation::UrlRequest request = m_request;
+    request.url = url;
+    m_request = request;
+    m_geometry->known = false;
+    m_geometry->title.clear();
+    m_geometry->viewport.reset();
+    m_geometry->scroll = {};
+    m_geometry->pushedScroll = {};
+}
+
+void WebView::loadFinished()
+{
+    auto protector = shared_from_this();
+    m_pageStarted = false;
+    updateFromPage();
+    if (auto delegate = this->delegate())
+        delegate->webViewDidFinishLoad(*this);
+    if (!m_pageStarted)
+        m_loadWork.reset();
+}
+
+void WebView::loadFailed(const foundation::Error& error)
+{
+    auto protector = shared_from_this();
+    bool started = std::exchange(m_pageStarted, false);
+    // A navigation refused before it started has ended already.
+    bool refused = error.domain == foundation::webKitErrorDomain
+        && error.code == static_cast<int>(foundation::WebKitErrorCode::FrameLoadInterruptedByPolicyChange);
+    if (!(refused && !started)) {
+        if (auto delegate = this->delegate())
+            delegate->didFailLoadWithError(*this, error);
+    }
+    if (!m_pageStarted)
+        m_loadWork.reset();
+}
+
+void WebView::applyZoom()
+{
+    if (!m_page)
+        return;
+    double width = bounds().width();
+    if (width <= 0)
+        return;
+    double zoom = 1;
+    if (m_geometry->viewport)
+        zoom = viewportZoom(*m_geometry->viewport, width);
+    else if (m_scalesPageToFit)
+        zoom = width / defaultLayoutWidth;
+    if (std::fabs(zoom - m_geometry->zoom) < 1e-6)
+        return;
+    m_geometry->zoom = zoom;
+    m_page->setZoom(zoom);
+}
+
+graphics::Point WebView::pageShift() const
+{
+    graphics::Point offset = m_scrollView->contentOffset();
+    return { offset.x - m_geometry->scroll.x * m_geometry->zoom, offset.y - m_geometry->scroll.y * m_geometry->zoom };
+}
+
+void WebView::updateFromPage()
+{
+    if (!m_page || m_updatingFromPage)
+        return;
+    auto protector = shared_from_this();
+    m_updatingFromPage = true;
+    layoutSubviews();
+    std::optional<foundation::Value> snapshot;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        WebScriptResult result = m_page->evaluate(snapshotScript, scriptTimeout);
+        snapshot = result.ok ? foundation::JsonReader::parse(result.text) : std::nullopt;
+        if (!snapshot || !snapshot->isDictionary())
+            break;
+        const foundation::Value& viewport = (*snapshot)["v"];
+        m_geometry->viewport = viewport.isText() ? std::optional<std::string>(*viewport.asText()) : std::nullopt;
+        m_geometry->known = true;
+        double zoom = m_geometry->zoom;
+        applyZoom();
+        // A new zoom lays the page out again: read it once more.
+        if (std::fabs(zoom - m_geometry->zoom) < 1e-6)
+            break;
+    }
+    if (!snapshot || !snapshot->isDictionary()) {
+        for (auto& element : m_elements)
+            element->removeFromSuperview();
+        m_elements.clear();
+        m_updatingFromPage = false;
+        return;
+    }
+    const foundation::Value& page = *snapshot;
+    double zoom = m_geometry->zoom;
+    m_geometry->document = { page["w"].doubleValue(), page["h"].doubleValue() };
+    m_geometry->title = page["title"].textOr("");
+    graphics::Point scroll { page["x"].doubleValue(), page["y"].doubleValue() };
+    m_scrollView->setContentSize({ m_geometry->document.width * zoom, m_geometry->document.height * zoom });
+    // The page scrolled by itself (a script, an anchor): the scroll view follows unless a finger holds it.
+    if (scroll != m_geometry->pushedScroll && !m_scrollView->isTracking() && !m_scrollView->isDecelerating()) {
+        m_geometry->pushedScroll = scroll;
+        m_scrollView->setContentOffset({ scroll.x * zoom, scroll.y * zoom });
+    }
+    m_geometry->scroll = scroll;
+    graphics::Point shift = pageShift();
+    const foundation::Value& items = page["e"];
+    std::size_t count = items.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const foundation::Value& item = items[i];
+        const foundation::Value& r = item["r"];
+        graphics::Rect frame { r[0].doubleValue() * zoom - shift.x, r[1].doubleValue() * zoom - shift.y,
+            r[2].doubleValue() * zoom, r[3].doubleValue() * zoom };
+        if (i >= m_elements.size()) {
+            auto element = WebElement::create();
+            m_elements.push_back(element);
+            addSubview(element);
+        }
+        auto& element = m_elements[i];
+        element->setFrame(frame);
+        element->setContent(item["t"].textOr(""), item["x"].textOr(""), item["s"].textOr(""), item["h"].textOr(""),
+            item["p"].textOr(""));
+    }
+    while (m_elements.size() > count) {
+        m_elements.back()->removeFromSuperview();
+        m_elements.pop_back();
+    }
+    m_updatingFromPage = false;
+}
+
+void WebView::updateWebViewsIn(const View& root)
+{
+    // By copy: an update may end a web view's life.
+    auto views = liveWebViews();
+    for (WebView* view : views) {
+        auto& live = liveWebViews();
+        if (std::find(live.begin(), live.end(), view) == live.end())
+            continue;
+        if (view->isDescendantOf(&root))
+            view->updateFromPage();
+    }
+}
+
+void WebView::scrollViewOffsetChanged()
+{
+    if (!m_page || m_updatingFromPage)
+        return;
+    double zoom = m_geometry->zoom;
+    graphics::Point offset = m_scrollView->contentOffset();
+    double maxX = std::max(0.0, m_geometry->document.width - bounds().width() / zoom);
+    double maxY = std::max(0.0, m_geometry->document.height - bounds().height() / zoom);
+    graphics::Point target { std::clamp(offset.x / zoom, 0.0, maxX), std::clamp(offset.y / zoom, 0.0, maxY) };
+    if (target == m_geometry->pushedScroll)
+        return;
+    m_geometry->pushedScroll = target;
+    m_geometry->scroll = target;
+    m_page->evaluateInBackground(
+        "window.scrollTo(" + std::to_string(target.x) + ", " + std::to_string(target.y) + ");", {});
+}
+
+void WebView::deliverClick(graphics::Point pointInView)
+{
+    if (!m_page)
+        return;
+    layoutSubviews();
+    graphics::Point shift = pageShift();
+    m_page->click(pointInView.x + shift.x, pointInView.y + shift.y);
+    awaitNavigation();
+}
+
+void WebView::awaitNavigation()
+{
+    // A navigation that a click or a script starts reaches this side some milliseconds after the page ran its
+    // handlers and its due timers: hold the work until the page answered twice and a moment has passed.
+    auto work = std::make_shared<foundation::PendingWork>();
+    awaitPageTasks(2, work);
+    foundation::Thread::detach([work] { foundation::Thread::sleepFor(navigationGrace); });
+}
+
+void WebView::awaitPageTasks(int rounds, std::shared_ptr<foundation::PendingWork> work)
+{
+    if (!m_page || rounds <= 0)
+        return;
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    m_page->evaluateInBackground("await new Promise(function (done) { setTimeout(done, 0); });", [weakSelf, rounds, work] {
+        // Called from inside the engine's events: go on from the run loop.
+        foundation::RunLoop::main().post([weakSelf, rounds, work] {
+            if (auto self = std::static_pointer_cast<WebView>(weakSelf.lock()))
+                self->awaitPageTasks(rounds - 1, work);
+        });
+    });
+}
+
+void WebView::describe(ViewDescription& description) const
+{
+    View::describe(description);
+    std::string address = url();
+    if (address.empty())
+        address = m_request.url;
+    if (!address.empty())
+        description.url = address;
+    std::string title = pageTitle();
+    if (!title.empty())
+        description.title = title;
+    if (isLoading())
+        description.loading = true;
+}
+
+}

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/foundation/PendingWork.h"
+#include "platform/foundation/UrlRequest.h"
+#include "platform/ui/View.h"
+#include "platform/ui/WebViewDelegate.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ui {
+
+class ScrollView;
+class WebElement;
+class WebPage;
+class WebScrollView;
+struct WebNavigationAction;
+
+// A web page with real HTML, CSS and JavaScript (the web engine in an offscreen page sized to the frame). The
+// engine is started when the first web view is made (see prepareEngine). The delegate (weak) hears every
+// navigation first and then the load's start and end, always as posted calls. A navigation allowed to an address
+// the engine does not show (other than http, https, about and file) starts no load; "tel:" and "sms:" go to the
+// application's address opener. A touch that ends on the page, and was not taken by a gesture recogniser or a
+// scroll, reaches it as a click. scrollView() stands for the page's scrolling. The tree shows the address, the
+// document title, whether it loads, and the page's visible elements as WebElement children. Main thread only.
+class WebView : public View {
+public:
+    WebView(CreateKey key, const graphics::Rect& frame);
+    ~WebView() override;
+    static std::shared_ptr<WebView> create(const graphics::Rect& frame = {});
+
+    // The phone's user agent for the device profile, the same for every web view of the process and what the
+    // page reads as navigator.userAgent.
+    static std::string defaultUserAgent();
+    // Starts the engine in the background (display, engine module, GTK) so that the first web view is ready sooner.
+    static void prepareEngine();
+    // Why web views cannot run here ("no display for web views: …"); empty once the engine runs or before it
+    // was needed.
+    static std::string engineError();
+    // Most seconds stringByEvaluatingJavaScriptFromString waits for a script.
+    static constexpr double scriptTimeout = 10.0;
+
+    std::shared_ptr<WebViewDelegate> delegate() const { return m_delegate.lock(); }
+    void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { m_delegate = std::move(delegate); }
+
+    void loadRequest(const foundation::UrlRequest& request);
+    void reload();
+    void stopLoading();
+    void goBack();
+    bool canGoBack() const;
+    bool isLoading() const;
+    // The request of the page shown, or of the load asked for before any page was shown.
+    const foundation::UrlRequest& request() const { return m_request; }
+    // The page's address and document title as the engine has them now; empty without a page.
+    std::string url() const;
+    std::string pageTitle() const;
+
+    // Runs `script` in the page and returns its value as text; the empty text for undefined, null, an exception
+    // or a script that runs longer than scriptTimeout (which is stopped). Synchronous: only the engine's own
+    // events run while it waits, never an application timer or delegate call.
+    std::string stringByEvaluatingJavaScriptFromString(std::string_view script);
+
+    // Pages without a viewport tag lay out 980 CSS pixels wide, shrunk to the view's width when this is on and at
+    // natural size when it is off.
+    bool scalesPageToFit() const { return m_scalesPageToFit; }
+    void setScalesPageToFit(bool scales);
+
+    // Stands for the page's scrolling: its content size is the document's, its offset the page's; views added to it
+    // scroll with the page. Overscroll and content inset are its own.
+    const std::shared_ptr<ScrollView>& scrollView() const { return m_scrollView; }
+
+    // Reads the page again: its elements (the WebElement children), its scrolling and its zoom. The device
+    // driver calls it for every web view on screen before it looks at the screen.
+    void updateFromPage();
+    // updateFromPage for every web view in `root` that shows.
+    static void updateWebViewsIn(const View& root);
+
+    void layoutSubviews() override;
+    void describe(ViewDescription& description) const override;
+
+private:
+    friend class WebScrollView;
+    class Client;
+    struct PageGeometry;
+
+    WebPage* page();
+    void decideNavigation(std::uint64_t decision, const WebNavigationAction& action);
+    void loadStarted();
+    void loadCommitted(const std::string& url);
+    void loadFinished();
+    void loadFailed(const foundation::Error& error);
+    void failWithoutEngine(const foundation::UrlRequest& request);
+    void scrollViewOffsetChanged();
+    void deliverClick(graphics::Point pointInView);
+    void awaitNavigation();
+    // Holds `work` until the page ran its due tasks `rounds` times over.
+    void awaitPageTasks(int rounds, std::shared_ptr<foundation::PendingWork> work);
+    void applyZoom();
+    graphics::Point pageShift() const;
+
+    std::weak_ptr<WebViewDelegate> m_delegate;
+    std::unique_ptr<Client> m_client;
+    std::unique_ptr<WebPage> m_page;
+    std::shared_ptr<ScrollView> m_scrollView;
+    std::vector<std::shared_ptr<WebElement>> m_elements;
+    foundation::UrlRequest m_request;
+    // The engine navigates or loads: settle and runUntil wait for it.
+    std::optional<foundation::PendingWork> m_loadWork;
+    std::unique_ptr<PageGeometry> m_geometry;
+    bool m_scalesPageToFit = false;
+    bool m_pageStarted = false;
+    bool m_updatingFromPage = false;
+};
+
+}

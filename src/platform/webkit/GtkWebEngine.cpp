@@ -1,0 +1,135 @@
+#include "platform/webkit/GtkWebEngine.h"
+
+#include "platform/webkit/GtkWebPage.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace webkit {
+
+GtkWebEngine::GtkWebEngine(WebKitWebContext* context, WebKitSettings* settings)
+    : m_context(context)
+    , m_settings(settings)
+{
+}
+
+GtkWebEngine* GtkWebEngine::create(const ui::WebEngineConfiguration& configuration, std::string* error)
+{
+    gdk_set_allowed_backends("x11");
+    std::string displayOption = "--display=" + configuration.displayName;
+    char program[] = "portal";
+    char* arguments[] = { program, displayOption.data(), nullptr };
+    int count = 2;
+    char** argv = arguments;
+    if (!gtk_init_check(&count, &argv)) {
+        *error = "no display for web views: cannot open display " + configuration.displayName;
+        return nullptr;
+    }
+
+    WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+        "base-cache-directory", configuration.cacheDirectory.c_str(),
+        "base-data-directory", configuration.dataDirectory.c_str(), nullptr);
+    if (!manager) {
+        *error = "cannot make the web engine's data manager";
+        return nullptr;
+    }
+    // Pages with a bad certificate fail; there is no way to accept one.
+    webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    if (!context) {
+        *error = "cannot make the web engine's context";
+        return nullptr;
+    }
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+
+    WebKitSettings* settings = webkit_settings_new();
+    webkit_settings_set_user_agent(settings, configuration.userAgent.c_str());
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    // Files may be read only by pages that were themselves loaded from a file.
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    // window.open reaches the delegate as a navigation, as every link does.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    return new GtkWebEngine(context, settings);
+}
+
+GtkWebEngine::~GtkWebEngine() = default;
+
+
+std::unique_ptr<ui::WebPage> GtkWebEngine::createPage(ui::WebPageClient& client)
+{
+    // A spare page still on its own blank load would report that load to the client: leave it.
+    if (m_sparePage && !m_sparePage->isLoading() && !m_sparePage->url().empty()) {
+        m_sparePage->setClient(client);
+        return std::move(m_sparePage);
+    }
+    return std::make_unique<GtkWebPage>(*this, &client);
+}
+
+void GtkWebEngine::prewarm()
+{
+    if (m_sparePage)
+        return;
+    m_sparePage = std::make_unique<GtkWebPage>(*this, nullptr);
+    m_sparePage->load("about:blank", 0);
+}
+
+bool GtkWebEngine::dispatchReady()
+{
+    bool ran = false;
+    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i)
+        ran = true;
+    return ran;
+}
+
+void GtkWebEngine::waitAndDispatch(double seconds)
+{
+    GMainContext* context = g_main_context_default();
+    if (!g_main_context_acquire(context))
+        return;
+    gint priority = 0;
+    g_main_context_prepare(context, &priority);
+    std::vector<GPollFD> fds(16);
+    gint timeout = 0;
+    int count;
+    while ((count = g_main_context_query(context, priority, &timeout, fds.data(), static_cast<gint>(fds.size())))
+        > static_cast<int>(fds.size()))
+        fds.resize(static_cast<std::size_t>(count));
+    int limit = static_cast<int>(std::ceil(std::clamp(seconds, 0.0, 3600.0) * 1000));
+    if (timeout < 0 || timeout > limit)
+        timeout = limit;
+    GPollFunc poll = g_main_context_get_poll_func(context);
+    poll(fds.data(), static_cast<guint>(count), timeout);
+    if (g_main_context_check(context, priority, fds.data(), count))
+        g_main_context_dispatch(context);
+    g_main_context_release(context);
+    dispatchReady();
+}
+
+void GtkWebEngine::wake() { g_main_context_wakeup(g_main_context_default()); }
+
+bool GtkWebEngine::runUntil(const std::function<bool()>& done, double seconds)
+{
+    using Clock = std::chrono::steady_clock;
+    auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    while (!done()) {
+        double left = std::chrono::duration<double>(deadline - Clock::now()).count();
+        if (left <= 0)
+            return false;
+        waitAndDispatch(left);
+    }
+    return true;
+}
+
+}
+
+extern "C" __attribute__((visibility("default"))) ui::WebEngine* portal_create_web_engine(
+    const ui::WebEngineConfiguration& configuration, std::string* error)
+{
+    return webkit::GtkWebEngine::create(configuration, error);
+}

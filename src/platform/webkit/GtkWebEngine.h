@@ -1,0 +1,42 @@
+#pragma once
+
+#include "platform/ui/WebEngine.h"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+
+namespace webkit {
+
+class GtkWebPage;
+
+// The engine behind ui::WebView: GTK on the given X display, one WebKit context (one network process) for every
+// page, and the GLib main context driven by the platform's run loop. Lives as long as the process. Main thread.
+class GtkWebEngine final : public ui::WebEngine {
+public:
+    static GtkWebEngine* create(const ui::WebEngineConfiguration& configuration, std::string* error);
+
+    std::unique_ptr<ui::WebPage> createPage(ui::WebPageClient& client) override;
+    void prewarm() override;
+
+    bool dispatchReady() override;
+    void waitAndDispatch(double seconds) override;
+    void wake() override;
+
+    // Runs only GLib's events until `done` holds or `seconds` of real time pass; false on time-out.
+    bool runUntil(const std::function<bool()>& done, double seconds);
+
+    WebKitWebContext* context() const { return m_context; }
+    WebKitSettings* settings() const { return m_settings; }
+
+private:
+    GtkWebEngine(WebKitWebContext* context, WebKitSettings* settings);
+    ~GtkWebEngine() override;
+
+    WebKitWebContext* m_context;
+    WebKitSettings* m_settings;
+    // A page made ahead of time, whose engine process is running already.
+    std::unique_ptr<GtkWebPage> m_sparePage;
+};
+
+}

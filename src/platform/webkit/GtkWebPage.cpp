@@ -1,0 +1,399 @@
+#include "platform/webkit/GtkWebPage.h"
+
+#include "platform/webkit/GtkWebEngine.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+namespace webkit {
+
+namespace {
+
+ui::WebViewNavigationType navigationType(WebKitNavigationType type)
+{
+    switch (type) {
+    case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        return ui::WebViewNavigationType::LinkClicked;
+    case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+        return ui::WebViewNavigationType::FormSubmitted;
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+        return ui::WebViewNavigationType::BackForward;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+        return ui::WebViewNavigationType::Reload;
+    case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        return ui::WebViewNavigationType::FormResubmitted;
+    case WEBKIT_NAVIGATION_TYPE_OTHER:
+        break;
+    }
+    return ui::WebViewNavigationType::Other;
+}
+
+std::string text(const char* value) { return value ? value : ""; }
+
+}
+
+GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient* client)
+    : m_engine(engine)
+    , m_client(client)
+{
+    m_window = gtk_offscreen_window_new();
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(), "settings",
+        engine.settings(), nullptr));
+    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
+    g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
+    g_signal_connect(m_view, "create", G_CALLBACK(onCreate), this);
+    setSize(320, 480);
+    gtk_widget_show_all(m_window);
+}
+
+GtkWebPage::~GtkWebPage()
+{
+    cancelTimeout();
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    for (auto& [id, decision] : m_decisions) {
+        if (!decision)
+            continue;
+        webkit_policy_decision_ignore(decision);
+        g_object_unref(decision);
+    }
+    gtk_widget_destroy(m_window);
+}
+
+void GtkWebPage::setSize(int width, int height)
+{
+    width = std::max(1, width);
+    height = std::max(1, height);
+    gtk_widget_set_size_request(GTK_WIDGET(m_view), width, height);
+    gtk_window_resize(GTK_WINDOW(m_window), width, height);
+}
+
+void GtkWebPage::setZoom(double zoom)
+{
+    if (zoom > 0 && std::fabs(webkit_web_view_get_zoom_level(m_view) - zoom) > 1e-6)
+        webkit_web_view_set_zoom_level(m_view, zoom);
+}
+
+void GtkWebPage::load(const std::string& url, double timeoutSeconds)
+{
+    webkit_web_view_load_uri(m_view, url.c_str());
+    startTimeout(timeoutSeconds);
+}
+
+void GtkWebPage::reload() { webkit_web_view_reload(m_view); }
+
+void GtkWebPage::stop() { webkit_web_view_stop_loading(m_view); }
+
+void GtkWebPage::goBack() { webkit_web_view_go_back(m_view); }
+
+bool GtkWebPage::canGoBack() const { return webkit_web_view_can_go_back(m_view); }
+
+bool GtkWebPage::isLoading() const { return webkit_web_view_is_loading(m_view); }
+
+std::string GtkWebPage::url() const { return text(webkit_web_view_get_uri(m_view)); }
+
+std::string GtkWebPage::title() const { return text(webkit_web_view_get_title(m_view)); }
+
+gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
+{
+    auto* self = static_cast<GtkWebPage*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return FALSE;
+    if (!self->m_client) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    ui::WebNavigationAction described;
+    described.url = text(webkit_uri_request_get_uri(request));
+    described.httpMethod = text(webkit_uri_request_get_http_method(request));
+    if (described.httpMethod.empty())
+        described.httpMethod = "GET";
+    described.type = navigationType(webkit_navigation_action_get_navigation_type(action));
+    described.isRedirect = webkit_navigation_action_is_redirect(action);
+    described.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    // A new-window navigation the client allowed comes back as this page's own load: it was asked already.
+    if (!described.newWindow && !described.isRedirect && !self->m_approvedUrl.empty() && described.url == self->m_approvedUrl) {
+        self->m_approvedUrl.clear();
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    std::uint64_t id = self->m_nextDecision++;
+    self->m_decisions.emplace(id, WEBKIT_POLICY_DECISION(g_object_ref(decision)));
+    if (described.newWindow)
+        self->m_newWindowLoads.emplace(id, described.url);
+    self->m_client->decideNavigation(id, described);
+    return TRUE;
+}
+
+GtkWidget* GtkWebPage::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data)
+{
+    // window.open: no new window, but the same question as for a link, and the page loads here.
+    auto* self = static_cast<GtkWebPage*>(data);
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    ui::WebNavigationAction described;
+    described.url = text(webkit_uri_request_get_uri(request));
+    described.httpMethod = "GET";
+    described.type = navigationType(webkit_navigation_action_get_navigation_type(action));
+    described.newWindow = true;
+    if (!self->m_client || described.url.empty() || described.url == "about:blank")
+        return nullptr;
+    std::uint64_t id = self->m_nextDecision++;
+    self->m_decisions.emplace(id, nullptr);
+    self->m_newWindowLoads.emplace(id, described.url);
+    self->m_client->decideNavigation(id, described);
+    return nullptr;
+}
+
+void GtkWebPage::decide(std::uint64_t id, bool allow)
+{
+    auto found = m_decisions.find(id);
+    if (found == m_decisions.end())
+        return;
+    WebKitPolicyDecision* decision = found->second;
+    m_decisions.erase(found);
+    auto newWindow = m_newWindowLoads.find(id);
+    if (newWindow != m_newWindowLoads.end()) {
+        std::string url = newWindow->second;
+        m_newWindowLoads.erase(newWindow);
+        // This page has no windows: the new one's page loads here instead.
+        if (decision) {
+            webkit_policy_decision_ignore(decision);
+            g_object_unref(decision);
+        }
+        if (allow) {
+            m_approvedUrl = url;
+            webkit_web_view_load_uri(m_view, url.c_str());
+        }
+        return;
+    }
+    if (allow)
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    g_object_unref(decision);
+}
+
+void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+{
+    auto* self = static_cast<GtkWebPage*>(data);
+    if (!self->m_client)
+        return;
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        self->m_failed = false;
+        self->m_client->loadStarted();
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        self->m_client->loadCommitted(text(webkit_web_view_get_uri(view)));
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        self->cancelTimeout();
+        // A failed load also ends here, after load-failed reported it.
+        if (!std::exchange(self->m_failed, false))
+            self->m_client->loadFinished();
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+        break;
+    }
+}
+
+gboolean GtkWebPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data)
+{
+    auto* self = static_cast<GtkWebPage*>(data);
+    if (!self->m_client)
+        return TRUE;
+    foundation::Error failure = self->errorFor(error);
+    self->cancelTimeout();
+    self->m_timedOut = false;
+    self->m_failed = true;
+    self->m_client->loadFailed(failure);
+    // No error page: the page stays as it was.
+    return TRUE;
+}
+
+foundation::Error GtkWebPage::errorFor(const GError* error) const
+{
+    using foundation::UrlErrorCode;
+    std::string message = error && error->message ? error->message : "unknown error";
+    if (!error)
+        return foundation::urlError(UrlErrorCode::Unknown, message);
+    if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) {
+        if (m_timedOut)
+            return foundation::urlError(UrlErrorCode::TimedOut, "The request timed out.");
+        return foundation::urlError(UrlErrorCode::Cancelled, "The load was cancelled.");
+    }
+    if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)
+        return { foundation::webKitErrorDomain, static_cast<int>(foundation::WebKitErrorCode::FrameLoadInterruptedByPolicyChange),
+            "Frame load interrupted" };
+    if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)
+        return foundation::urlError(UrlErrorCode::UnsupportedUrl, "unsupported URL: " + message);
+    if (error->domain == G_RESOLVER_ERROR)
+        return foundation::urlError(UrlErrorCode::CannotFindHost, "A server with the specified hostname could not be found: " + message);
+    if (error->domain == G_IO_ERROR) {
+        switch (error->code) {
+        case G_IO_ERROR_CONNECTION_REFUSED:
+            return foundation::urlError(UrlErrorCode::CannotConnectToHost, "Could not connect to the server: " + message);
+        case G_IO_ERROR_TIMED_OUT:
+            return foundation::urlError(UrlErrorCode::TimedOut, "The request timed out.");
+        case G_IO_ERROR_HOST_NOT_FOUND:
+        case G_IO_ERROR_HOST_UNREACHABLE:
+            return foundation::urlError(UrlErrorCode::CannotFindHost, "A server with the specified hostname could not be found: " + message);
+        case G_IO_ERROR_NETWORK_UNREACHABLE:
+            return foundation::urlError(UrlErrorCode::NotConnectedToInternet, "The Internet connection appears to be offline: " + message);
+        case G_IO_ERROR_CONNECTION_CLOSED:
+            return foundation::urlError(UrlErrorCode::NetworkConnectionLost, "The network connection was lost: " + message);
+        default:
+            break;
+        }
+    }
+    if (error->domain == G_TLS_ERROR)
+        return foundation::urlError(UrlErrorCode::SecureConnectionFailed, "A secure connection could not be made: " + message);
+    return foundation::urlError(UrlErrorCode::Unknown, message);
+}
+
+void GtkWebPage::startTimeout(double seconds)
+{
+    cancelTimeout();
+    m_timedOut = false;
+    if (!(seconds > 0))
+        return;
+    guint milliseconds = static_cast<guint>(std::min(seconds, 86400.0) * 1000);
+    m_timeoutSource = g_timeout_add(milliseconds, onLoadTimedOut, this);
+}
+
+void GtkWebPage::cancelTimeout()
+{
+    if (m_timeoutSource)
+        g_source_remove(m_timeoutSource);
+    m_timeoutSource = 0;
+}
+
+gboolean GtkWebPage::onLoadTimedOut(gpointer data)
+{
+    auto* self = static_cast<GtkWebPage*>(data);
+    self->m_timeoutSource = 0;
+    if (webkit_web_view_is_loading(self->m_view)) {
+        self->m_timedOut = true;
+        webkit_web_view_stop_loading(self->m_view);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+namespace {
+
+struct Evaluation {
+    bool done = false;
+    ui::WebScriptResult result;
+};
+
+void finishEvaluation(GObject* object, GAsyncResult* asyncResult, gpointer data)
+{
+    std::unique_ptr<std::shared_ptr<Evaluation>> holder(static_cast<std::shared_ptr<Evaluation>*>(data));
+    Evaluation& evaluation = **holder;
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), asyncResult, &error);
+    evaluation.done = true;
+    if (!value) {
+        evaluation.result.message = error && error->message ? error->message : "the script failed";
+        if (error)
+            g_error_free(error);
+        return;
+    }
+    evaluation.result.ok = true;
+    if (jsc_value_is_undefined(value)) {
+        evaluation.result.message = "undefined";
+    } else if (jsc_value_is_null(value)) {
+        evaluation.result.message = "null";
+    } else {
+        char* converted = jsc_value_to_string(value);
+        evaluation.result.text = converted ? converted : "";
+        g_free(converted);
+    }
+    g_object_unref(value);
+}
+
+struct BackgroundEvaluation {
+    std::function<void()> done;
+};
+
+void finishBackgroundEvaluation(GObject* object, GAsyncResult* asyncResult, gpointer data)
+{
+    std::unique_ptr<BackgroundEvaluation> evaluation(static_cast<BackgroundEvaluation*>(data));
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), asyncResult, &error))
+        g_object_unref(value);
+    if (error)
+        g_error_free(error);
+    if (evaluation->done)
+        evaluation->done();
+}
+
+}
+
+ui::WebScriptResult GtkWebPage::evaluate(std::string_view script, double timeoutSeconds)
+{
+    auto evaluation = std::make_shared<Evaluation>();
+    webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+        nullptr, finishEvaluation, new std::shared_ptr<Evaluation>(evaluation));
+    if (m_engine.runUntil([&] { return evaluation->done; }, timeoutSeconds))
+        return evaluation->result;
+    // A runaway script holds the page's process: end that process and load the page again.
+    webkit_web_view_terminate_web_process(m_view);
+    webkit_web_view_reload(m_view);
+    ui::WebScriptResult timedOut;
+    timedOut.message = "the script did not finish in time";
+    return timedOut;
+}
+
+void GtkWebPage::evaluateInBackground(std::string_view body, std::function<void()> done)
+{
+    webkit_web_view_call_async_javascript_function(m_view, body.data(), static_cast<gssize>(body.size()), nullptr,
+        nullptr, nullptr, nullptr, finishBackgroundEvaluation, new BackgroundEvaluation { std::move(done) });
+}
+
+void GtkWebPage::sendButton(GdkEventType type, double x, double y)
+{
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_view));
+    if (!window)
+        return;
+    GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(GTK_WIDGET(m_view)));
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    GdkEvent* event = gdk_event_new(type);
+    event->any.window = GDK_WINDOW(g_object_ref(window));
+    event->any.send_event = TRUE;
+    if (type == GDK_MOTION_NOTIFY) {
+        event->motion.time = GDK_CURRENT_TIME;
+        event->motion.x = x;
+        event->motion.y = y;
+        event->motion.x_root = x;
+        event->motion.y_root = y;
+    } else {
+        event->button.time = GDK_CURRENT_TIME;
+        event->button.x = x;
+        event->button.y = y;
+        event->button.x_root = x;
+        event->button.y_root = y;
+        event->button.button = 1;
+        event->button.state = type == GDK_BUTTON_RELEASE ? GDK_BUTTON1_MASK : 0;
+    }
+    if (pointer) {
+        gdk_event_set_device(event, pointer);
+        gdk_event_set_source_device(event, pointer);
+    }
+    gtk_widget_event(GTK_WIDGET(m_view), event);
+    gdk_event_free(event);
+}
+
+void GtkWebPage::click(double x, double y)
+{
+    sendButton(GDK_MOTION_NOTIFY, x, y);
+    sendButton(GDK_BUTTON_PRESS, x, y);
+    sendButton(GDK_BUTTON_RELEASE, x, y);
+}
+
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/ui/WebEngine.h"
+
+#include <webkit2/webkit2.h>
+
+#include <map>
+
+namespace webkit {
+
+class GtkWebEngine;
+
+// One WebKitWebView in an offscreen GTK window sized in view points. Navigation decisions wait for the client's
+// answer; load failures never show the engine's own error page, so a failed load leaves the page as it was.
+class GtkWebPage final : public ui::WebPage {
+public:
+    // Without a client (a spare page) every navigation is allowed and no event is reported.
+    GtkWebPage(GtkWebEngine& engine, ui::WebPageClient* client);
+    ~GtkWebPage() override;
+
+    // Hands a page made ahead of time to the view that needs it.
+    void setClient(ui::WebPageClient& client) { m_client = &client; }
+
+    void setSize(int width, int height) override;
+    void setZoom(double zoom) override;
+    void load(const std::string& url, double timeoutSeconds) override;
+    void reload() override;
+    void stop() override;
+    void goBack() override;
+    bool canGoBack() const override;
+    bool isLoading() const override;
+    std::string url() const override;
+    std::string title() const override;
+    void decide(std::uint64_t decision, bool allow) override;
+    ui::WebScriptResult evaluate(std::string_view script, double timeoutSeconds) override;
+    void evaluateInBackground(std::string_view script, std::function<void()> done) override;
+    void click(double x, double y) override;
+
+private:
+    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
+    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
+    static gboolean onLoadTimedOut(gpointer);
+    static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
+
+    void startTimeout(double seconds);
+    void cancelTimeout();
+    foundation::Error errorFor(const GError* error) const;
+    void sendButton(GdkEventType type, double x, double y);
+
+    GtkWebEngine& m_engine;
+    ui::WebPageClient* m_client;
+    GtkWidget* m_window = nullptr;
+    WebKitWebView* m_view = nullptr;
+    // The engine's decisions waiting for the client; nullptr for a window.open, which has none.
+    std::map<std::uint64_t, WebKitPolicyDecision*> m_decisions;
+    // Allowed new-window navigations, loaded again in this page: the engine asks once more, and is answered yes.
+    std::map<std::uint64_t, std::string> m_newWindowLoads;
+    std::string m_approvedUrl;
+    std::uint64_t m_nextDecision = 1;
+    guint m_timeoutSource = 0;
+    bool m_timedOut = false;
+    bool m_failed = false;
+};
+
+}
