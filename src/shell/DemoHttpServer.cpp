@@ -1,6 +1,7 @@
 #include "shell/DemoHttpServer.h"
 
 #include <dlfcn.h>
+#include <filesystem>
 #include <mutex>
 
 namespace shell {
@@ -20,7 +21,13 @@ std::unique_ptr<DemoHttpServer> DemoHttpServer::load(std::string& error)
     static Factory factory = nullptr;
     static std::string loadError;
     std::call_once(once, [] {
-        void* module = ::dlopen(moduleName, RTLD_NOW | RTLD_LOCAL);
+        // By its path beside the program first: under AddressSanitizer dlopen is called from the sanitizer's
+        // library, so the program's own run path is not searched.
+        std::error_code ignored;
+        const auto beside = std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path() / moduleName;
+        void* module = ::dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!module)
+            module = ::dlopen(moduleName, RTLD_NOW | RTLD_LOCAL);
         if (!module) {
             const char* reason = ::dlerror();
             loadError = std::string("cannot load ") + moduleName + ": " + (reason ? reason : "unknown reason");
