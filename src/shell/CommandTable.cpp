@@ -42,10 +42,19 @@ std::vector<ShellCommand> makeCommands()
             } },
         { "long-press", { number("X"), number("Y"), seconds("SECONDS") }, "a touch held at a window point",
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::longPress(a.point("X", "Y"), a.number("SECONDS"))); } },
-        { "pull-down", {}, "pulls the rows of the front-most pull-to-refresh table down: a refresh",
+        { "pull-down", {}, "pulls the rows of the front-most pull-to-refresh table (or scroll view with a refresh header, such as a web view's) down: a refresh",
             [](const Arguments&) { return CommandOutcome::of(DeviceDriver::pullDown()); } },
         { "pull-up", {}, "pulls the rows of the front-most pull-to-refresh table up: the next page",
             [](const Arguments&) { return CommandOutcome::of(DeviceDriver::pullUp()); } },
+        { "web-eval", { text("JS") }, "prints the value of the script JS in the front-most visible web view",
+            [](const Arguments& a) {
+                std::string value;
+                auto result = DeviceDriver::webEval(a.text("JS"), value);
+                return result ? CommandOutcome::answer(value) : CommandOutcome::of(result);
+            } },
+        { "web-wait-load", { optional(seconds("SECONDS")) },
+            "runs the main run loop until the front-most visible web view has no load under way (default 10 s)",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::webWaitLoad(a.numberOr("SECONDS", 10))); } },
         { "scroll-to", { index("ROW") }, "scrolls the front-most table until row ROW shows whole",
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::scrollTo(a.integer("ROW"))); } },
 
@@ -70,6 +79,23 @@ std::vector<ShellCommand> makeCommands()
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::pickImage(a.text("FILE"))); } },
         { "pick-cancel", {}, "cancels the image picker on screen",
             [](const Arguments&) { return CommandOutcome::of(DeviceDriver::pickCancel()); } },
+
+        { "rotate", { text("DIRECTION") },
+            "turns the phone on its left or right side, or back upright (left, right or portrait)",
+            [](const Arguments& a) {
+                const std::string& direction = a.text("DIRECTION");
+                if (direction != "left" && direction != "right" && direction != "portrait")
+                    return CommandOutcome::failure("rotate takes left, right or portrait, not " + direction);
+                DeviceDriver::rotate(direction == "left" ? ui::DeviceOrientation::LandscapeLeft
+                        : direction == "right"          ? ui::DeviceOrientation::LandscapeRight
+                                                        : ui::DeviceOrientation::Portrait);
+                return CommandOutcome {};
+            } },
+        { "memory-warning", {}, "the system's low-memory warning to the application and its screens",
+            [](const Arguments&) {
+                DeviceDriver::memoryWarning();
+                return CommandOutcome {};
+            } },
 
         { "opened", {}, "JSON array of every address the application asked the system to open",
             [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::openedJson()); } },

@@ -147,13 +147,17 @@ TEST(VarexTabBarTests, BarFramesFollowTheSystemVersionAndTheScreen)
         ui::ScreenMode mode;
         double containerHeight;
         double barY;
-        double viewHeight; // what the tab container's view gets from the frame around it
+        // What the tab container's view gets from the frame around it: below iOS 7 the status bar takes the top
+        // 20 points of the screen.
+        double viewTop;
+        double viewHeight;
     } cases[] = {
-        { "7.0", ui::ScreenMode::Size640x1136, 568, 523, 568 },
-        { "7.1", ui::ScreenMode::Size640x960, 480, 435, 480 },
-        { "6.1", ui::ScreenMode::Size640x1136, 568, 503, 568 },
-        { "6.0", ui::ScreenMode::Size640x960, 480, 415, 480 },
-        { "7.0", ui::ScreenMode::None, 480, 435, 480 },
+        { "7.0", ui::ScreenMode::Size640x1136, 568, 523, 0, 568 },
+        { "7.1", ui::ScreenMode::Size640x960, 480, 435, 0, 480 },
+        { "6.1", ui::ScreenMode::Size640x1136, 568, 503, 20, 548 },
+        { "6.1", ui::ScreenMode::Size640x960, 480, 415, 20, 460 },
+        { "6.0", ui::ScreenMode::Size640x960, 480, 415, 20, 460 },
+        { "7.0", ui::ScreenMode::None, 480, 435, 0, 480 },
     };
     for (const auto& c : cases) {
         Simulator simulator({ c.version, c.mode }, launchFixture());
@@ -163,7 +167,14 @@ TEST(VarexTabBarTests, BarFramesFollowTheSystemVersionAndTheScreen)
         EXPECT_EQ(container.containerView()->frame(), (graphics::Rect { 0, 0, 320, c.containerHeight })) << label;
         EXPECT_EQ(container.transitionView()->frame(), (graphics::Rect { 0, 0, 320, c.containerHeight - 45 })) << label;
         EXPECT_EQ(container.tabBar()->frame(), (graphics::Rect { 0, c.barY, 320, 45 })) << label;
-        ASSERT_EQ(container.view()->frame().height(), c.viewHeight) << label;
+        auto onScreen = [&container] {
+            auto& bar = *container.tabBar();
+            return bar.convertRectToView(bar.bounds(), nullptr);
+        };
+        graphics::Rect atLaunch = onScreen();
+        EXPECT_EQ(atLaunch.maxY(), c.containerHeight) << label << ": the bar ends at the bottom of the screen";
+        ASSERT_EQ(container.view()->convertRectToView(container.view()->bounds(), nullptr),
+            (graphics::Rect { 0, c.viewTop, 320, c.viewHeight })) << label;
 
         const struct {
             bool hide;
@@ -171,14 +182,18 @@ TEST(VarexTabBarTests, BarFramesFollowTheSystemVersionAndTheScreen)
             double y;
         } moves[] = {
             { true, true, c.viewHeight },
-            { false, false, c.viewHeight - 45 },
+            { false, false, c.barY },
             { true, false, c.viewHeight },
-            { false, true, c.viewHeight - 45 },
+            { false, true, c.barY },
         };
         for (const auto& move : moves) {
             ui::View::clearRecordedAnimations();
             container.hidesTabBar(move.hide, move.animated);
             EXPECT_EQ(container.tabBar()->frame(), (graphics::Rect { 0, move.y, 320, 45 })) << label << " hide " << move.hide;
+            if (move.hide)
+                EXPECT_EQ(onScreen().y(), c.containerHeight) << label << ": just below the bottom edge";
+            else
+                EXPECT_EQ(onScreen(), atLaunch) << label << ": shown again where it was at launch";
             auto& animations = ui::View::recordedAnimations();
             if (move.animated) {
                 ASSERT_EQ(animations.size(), 1u) << label;

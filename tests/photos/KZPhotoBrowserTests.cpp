@@ -165,10 +165,7 @@ TEST(KZPhotoBrowserTests, ASwipeThenARotationKeepsThePage)
     h.open(1);
     h.swipeToNext();
     ASSERT_EQ(h.browser()->currentPageIndex(), 2u);
-    auto& application = ui::Application::sharedApplication();
-
-    application.changeDeviceOrientation(ui::DeviceOrientation::LandscapeLeft);
-    h.sim.wait(ui::Window::rotationDuration);
+    h.sim.rotate(ui::DeviceOrientation::LandscapeLeft);
     h.settleLoads();
     EXPECT_EQ(h.sim.window()->bounds(), (Rect { 0, 0, 568, 320 }));
     EXPECT_EQ(h.browser()->currentPageIndex(), 2u);
@@ -180,8 +177,7 @@ TEST(KZPhotoBrowserTests, ASwipeThenARotationKeepsThePage)
     // The picture is fitted again to the landscape page: 1000 × 500 at 0.64 is 640 × 320, too wide, so 0.568.
     EXPECT_DOUBLE_EQ(h.page(2)->zoomScale(), 0.568);
 
-    application.changeDeviceOrientation(ui::DeviceOrientation::Portrait);
-    h.sim.wait(ui::Window::rotationDuration);
+    h.sim.rotate(ui::DeviceOrientation::Portrait);
     EXPECT_EQ(h.browser()->currentPageIndex(), 2u);
     EXPECT_EQ(h.pagingView().contentOffset(), (graphics::Point { 340 * 2, 0 }));
     EXPECT_NE(visibleViewShowing("3/7"), nullptr);
@@ -311,7 +307,7 @@ TEST(KZPhotoBrowserTests, AMemoryWarningUnloadsEveryPictureAndDropsTheSparePages
     ASSERT_FALSE(firstPage.expired());
     ASSERT_EQ(h.photosWithPictures(), (std::vector<unsigned> { 0, 1, 2 }));
 
-    ui::Application::sharedApplication().receiveMemoryWarning();
+    h.sim.memoryWarning();
     EXPECT_TRUE(h.photosWithPictures().empty());
     EXPECT_TRUE(firstPage.expired());
     // The page on screen keeps showing what it shows; its neighbours load again when it is viewed again.

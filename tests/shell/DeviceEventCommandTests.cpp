@@ -3,8 +3,10 @@
 #include "platform/kits/ImagePicker.h"
 #include "platform/kits/PullToRefreshTable.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 #include "shell/CommandParser.h"
 #include "shell/Shell.h"
+#include "support/RecordingController.h"
 #include "support/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -164,4 +166,37 @@ TEST(DeviceEventCommandTests, PickImageAndPickCancelAnswerThePresentedPicker)
     EXPECT_EQ(answers->cancels, 1);
     simulator.wait(1);
     EXPECT_FALSE(kits::ImagePicker::frontMost());
+}
+
+namespace {
+
+// A screen that turns with the phone and logs the memory warnings it hears.
+class TurningScreen : public support::RecordingController {
+public:
+    using RecordingController::RecordingController;
+    static std::shared_ptr<TurningScreen> create(std::vector<std::string>* log) { return make<TurningScreen>("T", log); }
+    bool shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation) override { return true; }
+};
+
+}
+
+TEST(DeviceEventCommandTests, RotateTurnsTheInterfaceAndMemoryWarningReachesTheScreens)
+{
+    support::Simulator simulator;
+    std::vector<std::string> log;
+    auto window = simulator.showController(TurningScreen::create(&log));
+
+    EXPECT_FALSE(run("rotate left").error);
+    EXPECT_EQ(window->interfaceOrientation(), ui::InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(window->bounds(), (graphics::Rect { 0, 0, 568, 320 }));
+    EXPECT_FALSE(run("rotate right").error);
+    EXPECT_EQ(window->interfaceOrientation(), ui::InterfaceOrientation::LandscapeLeft);
+    EXPECT_FALSE(run("rotate portrait").error);
+    EXPECT_EQ(window->bounds(), (graphics::Rect { 0, 0, 320, 568 }));
+    const auto wrong = run("rotate upside-down");
+    ASSERT_TRUE(wrong.error);
+    EXPECT_EQ(*wrong.error, "rotate takes left, right or portrait, not upside-down");
+
+    EXPECT_FALSE(run("memory-warning").error);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "T.memoryWarning"), 1);
 }

@@ -42,10 +42,12 @@ TEST(PortalProgramTests, ARunAnswersItsScriptAndExitsOneAtTheFirstFailure)
             + " --ios 6.1 --screen 640x960 --timing --script SCRIPT",
         "# the frame is there at once on a first launch\ntree\ntap-text 不存在\ntree\n");
     EXPECT_EQ(run.status, 1);
-    // One tree only: the run ended at line 3. The short screen and iOS 6 put the tab bar at 480 - 45 - 20.
+    // One tree only: the run ended at line 3. On iOS 6 the frame starts below the status bar and the tab bar lies
+    // 480 - 45 - 20 into it, so its bottom edge meets the short screen's.
     ASSERT_EQ(run.out.find('\n'), run.out.size() - 1) << run.out;
     EXPECT_TRUE(run.out.starts_with("{\"class\":\"Window\",\"frame\":[0,0,320,480]")) << run.out;
-    EXPECT_NE(run.out.find("\"class\":\"VarexTabBar\",\"frame\":[0,415,320,45]"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"controller\":\"SideMenuContainer\",\"frame\":[0,20,320,460]"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"class\":\"VarexTabBar\",\"frame\":[0,435,320,45]"), std::string::npos) << run.out;
     EXPECT_TRUE(run.err.starts_with("launch: ")) << run.err;
     EXPECT_NE(run.err.find(" ms from main(), "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(" ms from process start (kernel start time)\n"), std::string::npos) << run.err;

@@ -138,6 +138,8 @@ bool Simulator::pullUp() { return check(ui::DeviceDriver::pullUp()); }
 bool Simulator::scrollTo(int row) { return check(ui::DeviceDriver::scrollTo(row)); }
 bool Simulator::pickImage(const std::filesystem::path& imageFile) { return check(ui::DeviceDriver::pickImage(imageFile.string())); }
 bool Simulator::pickCancel() { return check(ui::DeviceDriver::pickCancel()); }
+void Simulator::rotate(ui::DeviceOrientation orientation) { ui::DeviceDriver::rotate(orientation); }
+void Simulator::memoryWarning() { ui::DeviceDriver::memoryWarning(); }
 
 void Simulator::wait(double seconds) { ui::DeviceDriver::wait(seconds); }
 

@@ -62,6 +62,8 @@ public:
     bool scrollTo(int row);
     bool pickImage(const std::filesystem::path& imageFile);
     bool pickCancel();
+    void rotate(ui::DeviceOrientation orientation);
+    void memoryWarning();
 
     void wait(double seconds);
     void settle();

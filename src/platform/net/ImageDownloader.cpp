@@ -256,6 +256,8 @@ void ImageDownloader::setMemoryCapacity(std::size_t bytes)
     m_impl->memory.setCapacity(bytes);
 }
 
+std::size_t ImageDownloader::memoryCost() const { return m_impl->memory.cost(); }
+
 void ImageDownloader::setTimeout(double seconds)
 {
     m_impl->timeout = seconds;

@@ -37,6 +37,8 @@ public:
     void clearMemory();
     void clearDisk();
     void setMemoryCapacity(std::size_t bytes);
+    // Pixel bytes the memory cache holds now.
+    std::size_t memoryCost() const;
     // Seconds a download may take.
     void setTimeout(double seconds);
     // The disk cache file for `address` (empty without a sandbox home).

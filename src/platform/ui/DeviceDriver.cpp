@@ -5,9 +5,11 @@
 #include "platform/foundation/Thread.h"
 #include "platform/kits/FrontMostView.h"
 #include "platform/kits/ImagePicker.h"
+#include "platform/kits/PullToRefreshHeader.h"
 #include "platform/kits/PullToRefreshTable.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyInput.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewDescription.h"
 #include "platform/ui/WebView.h"
@@ -211,11 +213,75 @@ DriveResult pull(void (kits::PullToRefreshTable::*gesture)())
     return DriveResult::ok();
 }
 
+// The front-most visible scroll view that holds a pull-down refresh header (a web view's, for example).
+ScrollView* frontMostScrollViewWithHeader()
+{
+    ScrollView* found = nullptr;
+    forEachVisibleInKeyWindow([&](View& view, const graphics::Rect&) {
+        auto* scrollView = dynamic_cast<ScrollView*>(&view);
+        if (!scrollView)
+            return;
+        for (const auto& subview : scrollView->subviews()) {
+            if (dynamic_cast<kits::PullToRefreshHeader*>(subview.get()))
+                found = scrollView;
+        }
+    });
+    return found;
 }
 
-DriveResult DeviceDriver::pullDown() { return pull(&kits::PullToRefreshTable::pullDown); }
+}
+
+DriveResult DeviceDriver::pullDown()
+{
+    auto window = keyWindow();
+    if (window && !kits::PullToRefreshTable::frontMost(*window)) {
+        if (ScrollView* scrollView = frontMostScrollViewWithHeader()) {
+            // A finger from the middle down far enough to pull past the trigger distance at half speed.
+            auto shown = visibleRect(*scrollView);
+            double pull = scrollView->contentOffset().y - scrollView->minimumContentOffset().y;
+            double travel = 10 + 2 * (pull + kits::PullToRefreshHeader::triggerDistance + 10);
+            graphics::Point from { shown->center().x, shown->y() + 10 };
+            window->drag(from, { from.x, from.y + travel });
+            return DriveResult::ok();
+        }
+    }
+    return pull(&kits::PullToRefreshTable::pullDown);
+}
 
 DriveResult DeviceDriver::pullUp() { return pull(&kits::PullToRefreshTable::pullUp); }
+
+namespace {
+
+std::shared_ptr<WebView> frontMostWebView()
+{
+    WebView* found = nullptr;
+    forEachVisibleInKeyWindow([&](View& view, const graphics::Rect&) {
+        if (auto* webView = dynamic_cast<WebView*>(&view))
+            found = webView;
+    });
+    return found ? std::static_pointer_cast<WebView>(found->shared_from_this()) : nullptr;
+}
+
+}
+
+DriveResult DeviceDriver::webEval(std::string_view script, std::string& value)
+{
+    auto webView = frontMostWebView();
+    if (!webView)
+        return DriveResult::failure("no web view on screen");
+    value = webView->stringByEvaluatingJavaScriptFromString(script);
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::webWaitLoad(double seconds)
+{
+    auto webView = frontMostWebView();
+    if (!webView)
+        return DriveResult::failure("no web view on screen");
+    if (!foundation::RunLoop::main().runUntil([&] { return !webView->isLoading(); }, seconds))
+        return DriveResult::failure("the web view still loads after " + ViewTreeDump::formatNumber(seconds) + " s");
+    return DriveResult::ok();
+}
 
 DriveResult DeviceDriver::scrollTo(int row)
 {
@@ -246,6 +312,14 @@ DriveResult DeviceDriver::pickCancel()
     picker->cancel();
     return DriveResult::ok();
 }
+
+void DeviceDriver::rotate(DeviceOrientation orientation)
+{
+    Application::sharedApplication().changeDeviceOrientation(orientation);
+    wait(Window::rotationDuration);
+}
+
+void DeviceDriver::memoryWarning() { Application::sharedApplication().receiveMemoryWarning(); }
 
 void DeviceDriver::wait(double seconds) { foundation::RunLoop::main().runFor(std::max(0.0, seconds)); }
 

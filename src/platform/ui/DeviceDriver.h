@@ -3,6 +3,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Forward.h"
+#include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/ViewTreeDump.h"
 
 #include <memory>
@@ -43,11 +44,19 @@ public:
     // A finger pulling the rows of the front-most pull-to-refresh table down (refresh) or up (load more).
     static DriveResult pullDown();
     static DriveResult pullUp();
+    // The value of `script` in the front-most visible web view, as the web view gives it as text.
+    static DriveResult webEval(std::string_view script, std::string& value);
+    // Runs the main run loop until the front-most visible web view has no load under way.
+    static DriveResult webWaitLoad(double seconds = 10);
     // Scrolls the front-most table the least distance that shows row `row` of its first section whole.
     static DriveResult scrollTo(int row);
     // Answers the image picker on screen with a picture file (PNG or JPEG), or cancels it.
     static DriveResult pickImage(const std::string& imageFile);
     static DriveResult pickCancel();
+    // Turns the phone; the interface follows when its front-most screen accepts, and the turn is over on return.
+    static void rotate(DeviceOrientation orientation);
+    // The system's low-memory warning.
+    static void memoryWarning();
 
     // Runs the main run loop for `seconds` of its clock.
     static void wait(double seconds);

@@ -182,15 +182,15 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     presenter->m_presented = controller;
     controller->m_presenting = presenter;
 
-    std::shared_ptr<View> window;
+    std::shared_ptr<Window> window;
     if (presenter->m_view)
-        if (View* w = presenter->m_view->window())
-            window = w->shared_from_this();
+        if (auto* w = dynamic_cast<Window*>(presenter->m_view->window()))
+            window = std::static_pointer_cast<Window>(w->shared_from_this());
     if (!window)
         window = Application::sharedApplication().keyWindow();
     const ViewPtr& presentedView = controller->view();
     if (window) {
-        presentedView->setFrame(window->bounds());
+        presentedView->setFrame(window->controllerFrame());
         window->addSubview(presentedView);
     }
 

@@ -114,6 +114,9 @@ bool beginPreparing(State& s)
     bool privateDisplay = needsPrivateDisplay();
     // The accessibility bus is not there and GTK would wait for it.
     ::setenv("NO_AT_BRIDGE", "1", 1);
+    // Nothing of the engine's libraries is written outside the home: no settings database, no shader cache.
+    ::setenv("GSETTINGS_BACKEND", "memory", 1);
+    ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     if (privateDisplay && !PrivateDisplay::start()) {
         std::lock_guard lock(s.mutex);
         s.preparation.error = PrivateDisplay::error();

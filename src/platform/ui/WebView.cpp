@@ -293,7 +293,7 @@ void WebView::goBack()
 
 bool WebView::canGoBack() const { return m_page && m_page->canGoBack(); }
 
-bool WebView::isLoading() const { return m_page && m_page->isLoading(); }
+bool WebView::isLoading() const { return m_loadWork.has_value() || (m_page && m_page->isLoading()); }
 
 std::string WebView::url() const { return m_page ? m_page->url() : std::string(); }
 

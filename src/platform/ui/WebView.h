@@ -52,6 +52,7 @@ public:
     void stopLoading();
     void goBack();
     bool canGoBack() const;
+    // True from a load's request until it finished or failed.
     bool isLoading() const;
     // The request of the page shown, or of the load asked for before any page was shown.
     const foundation::UrlRequest& request() const { return m_request; }

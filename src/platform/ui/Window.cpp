@@ -296,8 +296,18 @@ void Window::installRootView()
     const ViewPtr& view = m_rootViewController->view();
     if (view->superview() == this)
         return;
-    view->setFrame(bounds());
+    view->setFrame(controllerFrame());
     insertSubview(view, 0);
+}
+
+graphics::Rect Window::controllerFrame() const
+{
+    graphics::Rect frame = bounds();
+    if (Device::current().majorSystemVersion() <= 6 && !Application::sharedApplication().isStatusBarHidden()) {
+        frame.origin.y += Application::statusBarHeight;
+        frame.size.height -= Application::statusBarHeight;
+    }
+    return frame;
 }
 
 bool Window::rotate(InterfaceOrientation orientation)
@@ -323,7 +333,7 @@ bool Window::rotate(InterfaceOrientation orientation)
         setFrame({ frame().origin, screen });
         for (const auto& subview : subviews()) {
             if (dynamic_cast<ViewController*>(subview->viewDelegate()))
-                subview->setFrame(bounds());
+                subview->setFrame(controllerFrame());
         }
         layoutIfNeeded();
         for (const auto& controller : shown)

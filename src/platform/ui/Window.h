@@ -25,10 +25,14 @@ public:
 
     bool isWindow() const override { return true; }
 
-    // Setting it puts the controller's view over the window's bounds, below the other subviews, and, while the
+    // Setting it puts the controller's view over controllerFrame(), below the other subviews, and, while the
     // window is visible, runs the appearance callbacks of the old and the new root.
     ViewController* rootViewController() const { return m_rootViewController.get(); }
     void setRootViewController(std::shared_ptr<ViewController> controller);
+
+    // The frame a full-screen controller's view (the root's, a presented one's) takes: the bounds from iOS 7 on,
+    // where the status bar lies over the view; below iOS 7 the bounds less the status bar while it shows.
+    graphics::Rect controllerFrame() const;
 
     void makeKeyAndVisible();
     void makeKeyWindow();

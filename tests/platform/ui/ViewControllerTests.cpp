@@ -1,6 +1,7 @@
 #include "platform/ui/ViewController.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -111,4 +112,37 @@ TEST_F(ViewControllerTests, MemoryWarningsReachTheControllersOfTheWindows)
     EXPECT_EQ(log, (Log { "R.memoryWarning", "B.memoryWarning", "M.memoryWarning" }));
 }
 
+}
+
+TEST(FullScreenFrameTests, BelowIOS7TheStatusBarTakesTheTopOfTheScreenFromFullScreenViews)
+{
+    const struct {
+        const char* version;
+        ui::ScreenMode mode;
+        bool statusBarHidden;
+        Rect frame;
+    } cases[] = {
+        { "7.0", ui::ScreenMode::Size640x1136, false, { 0, 0, 320, 568 } },
+        { "6.1", ui::ScreenMode::Size640x960, false, { 0, 20, 320, 460 } },
+        { "6.1", ui::ScreenMode::Size640x1136, false, { 0, 20, 320, 548 } },
+        { "6.1", ui::ScreenMode::Size640x960, true, { 0, 0, 320, 480 } },
+    };
+    for (const auto& c : cases) {
+        std::string label = std::string(c.version) + (c.statusBarHidden ? " without status bar" : "");
+        support::Simulator sim({ c.version, c.mode });
+        ui::Application::sharedApplication().setStatusBarHidden(c.statusBarHidden);
+        Log log;
+        auto navigation = ui::NavigationController::create(RecordingController::create("R", &log));
+        auto window = sim.showController(navigation);
+        EXPECT_EQ(window->controllerFrame(), c.frame) << label;
+        EXPECT_EQ(navigation->view()->frame(), c.frame) << label;
+        // Either way the navigation bar starts where the status bar ends, once laid out for display.
+        window->layoutIfNeeded();
+        auto& bar = navigation->navigationBar();
+        EXPECT_EQ(bar.convertRectToView(bar.bounds(), nullptr).y(), c.statusBarHidden ? 0 : 20) << label;
+
+        auto modal = RecordingController::create("M", &log);
+        navigation->presentViewController(modal, false);
+        EXPECT_EQ(modal->view()->frame(), c.frame) << label;
+    }
 }

@@ -400,3 +400,15 @@ TEST(ViewTests, TransformedViewReportsItsBoundingFrameAndHitsThroughIt)
     EXPECT_NEAR(back.x, 10, 1e-9);
     EXPECT_NEAR(back.y, 5, 1e-9);
 }
+
+TEST(ViewTests, AScaledViewTakesAFrameAsItsScaledBox)
+{
+    auto view = View::create({ 0, 0, 100, 50 });
+    view->setTransform(graphics::AffineTransform::makeScale(0.5, 0.5));
+    EXPECT_EQ(view->frame(), (Rect { 25, 12.5, 50, 25 }));
+    view->setFrame({ 10, 20, 50, 25 });
+    EXPECT_EQ(view->frame(), (Rect { 10, 20, 50, 25 }));
+    EXPECT_EQ(view->bounds(), (Rect { 0, 0, 100, 50 }));
+    view->setFrame({ 0, 0, 100, 50 });
+    EXPECT_EQ(view->bounds(), (Rect { 0, 0, 200, 100 }));
+}
