@@ -2,6 +2,7 @@
 
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/DeviceDriver.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@ using ui::DeviceDriver;
 using Arguments = CommandArguments;
 
 // To add a command, add one entry here, beside its kin: name, parameters, a one-line description, and what it
-// does (usually one call of ui::DeviceDriver, so that tests drive the device with the same verb). Then run the
-// tests with PORTAL_REWRITE_GOLDEN=1 once, which writes the new list into the README.
+// does (usually one call of ui::DeviceDriver, so that tests drive the device with the same verb). Then
+// `PORTAL_REWRITE_GOLDEN=1 ctest --preset default -R CommandTable` writes the new list into the README.
 std::vector<ShellCommand> makeCommands()
 {
     return {
@@ -102,6 +103,16 @@ std::vector<ShellCommand> makeCommands()
         { "defaults", {}, "the user defaults as JSON",
             [](const Arguments&) {
                 return CommandOutcome::answer(foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation()));
+            } },
+        { "pasteboard", {}, "the pasteboard as JSON: its text and the address copied beside it",
+            [](const Arguments&) {
+                const auto& pasteboard = ui::Pasteboard::generalPasteboard();
+                foundation::Dictionary copied;
+                if (pasteboard.string())
+                    copied.set("string", foundation::Value(*pasteboard.string()));
+                if (pasteboard.URL())
+                    copied.set("url", foundation::Value(*pasteboard.URL()));
+                return CommandOutcome::answer(foundation::toJson(foundation::Value(std::move(copied))));
             } },
         { "quit", {}, "ends the run", [](const Arguments&) { return CommandOutcome::ending(); } },
     };

@@ -1,6 +1,5 @@
 #include "platform/foundation/Bundle.h"
 
-#include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Sandbox.h"
 
@@ -54,18 +53,17 @@ std::optional<std::string> Bundle::pathForResource(std::string_view name, std::s
 
 Value Bundle::infoDictionary() const
 {
-    const auto path = pathForResource("Info", "plist");
-    if (!path)
-        return Dictionary {};
-    const auto bytes = Sandbox::readTextFile(*path);
-    const auto info = bytes ? PropertyList::decode(*bytes) : std::nullopt;
-    if (!info || !info->isDictionary()) {
-        Log::write("Info.plist is no property list holding a dictionary");
-        return Dictionary {};
-    }
-    return *info;
+    auto path = pathForResource("Info", "plist");
+    auto text = path ? Sandbox::readTextFile(*path) : std::nullopt;
+    auto value = text ? PropertyList::decode(*text) : std::nullopt;
+    if (!value || !value->isDictionary())
+        return {};
+    return *value;
 }
 
-Value Bundle::objectForInfoDictionaryKey(std::string_view key) const { return infoDictionary()[key]; }
+Value Bundle::objectForInfoDictionaryKey(std::string_view key) const
+{
+    return infoDictionary()[key];
+}
 
 }

@@ -24,10 +24,10 @@ public:
     // Names that would reach outside the folder ("/", "..") find nothing.
     std::optional<std::string> pathForResource(std::string_view name, std::string_view type) const;
 
-    // The bundle's "Info.plist" (XML or binary property list), read anew at each call; an empty dictionary when
-    // the file is missing or is not a property list holding a dictionary.
+    // The bundle's "Info.plist" (XML or binary property list) as a dictionary; absent when it is missing or
+    // unreadable. Read from the file at every call.
     Value infoDictionary() const;
-    // One entry of infoDictionary(); absent when it has none.
+    // One key of infoDictionary(); absent when there is none.
     Value objectForInfoDictionaryKey(std::string_view key) const;
 
 private:

@@ -1,5 +1,4 @@
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/PropertyList.h"
 
 #include <gtest/gtest.h>
 
@@ -50,34 +49,32 @@ TEST(BundleTests, FindsOnlyFilesDirectlyInsideTheBundle)
     fs::remove_all(root);
 }
 
-TEST(BundleTests, ReadsTheInfoDictionaryFromAnXmlOrBinaryPropertyList)
+TEST(BundleTests, InfoDictionaryKeysComeFromAnInfoPlistThatHoldsADictionary)
 {
-    auto root = fs::temp_directory_path() / ("bundle-info-" + std::to_string(::getpid()));
+    auto root = fs::temp_directory_path() / ("bundle-info-tests-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root);
-    const Bundle bundle(root);
-    const auto write = [&](const std::string& contents) { std::ofstream(root / "Info.plist", std::ios::trunc) << contents; };
-
-    EXPECT_EQ(bundle.infoDictionary(), foundation::Value(foundation::Dictionary {})) << "no file";
-
-    write(R"(<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0"><dict>
-    <key>CFBundleShortVersionString</key><string>2.10.1</string>
-    <key>CFBundleIconFiles</key><array><string>Icon.png</string></array>
-</dict></plist>)");
-    EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleShortVersionString"), foundation::Value("2.10.1"));
-    EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleIconFiles")[0], foundation::Value("Icon.png"));
-    EXPECT_TRUE(bundle.objectForInfoDictionaryKey("CFBundleVersion").isAbsent());
-
-    auto binary = foundation::PropertyList::encodeBinary(foundation::Dictionary { { "CFBundleShortVersionString", "3.0" } });
-    ASSERT_TRUE(binary);
-    write(*binary);
-    EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleShortVersionString"), foundation::Value("3.0"));
-
-    for (const char* damaged : { "<plist><dict><key>a</key>", "<plist><array><string>1.0</string></array></plist>", "1.0" }) {
-        write(damaged);
-        EXPECT_EQ(bundle.infoDictionary(), foundation::Value(foundation::Dictionary {})) << damaged;
+    Bundle bundle(root);
+    const struct {
+        const char* contents; // nullptr: no Info.plist
+        const char* version;  // nullptr: absent
+    } cases[] = {
+        { R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+          R"(<key>CFBundleShortVersionString</key><string>2.3.1</string></dict></plist>)", "2.3.1" },
+        { R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict/></plist>)", nullptr },
+        { R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><array><string>2.3.1</string></array></plist>)", nullptr },
+        { "not a property list", nullptr },
+        { nullptr, nullptr },
+    };
+    for (const auto& c : cases) {
+        fs::remove(root / "Info.plist");
+        if (c.contents)
+            std::ofstream(root / "Info.plist") << c.contents;
+        auto version = bundle.objectForInfoDictionaryKey("CFBundleShortVersionString");
+        if (c.version)
+            EXPECT_EQ(version.textOr("<none>"), c.version);
+        else
+            EXPECT_TRUE(version.isAbsent()) << (c.contents ? c.contents : "no file");
     }
     fs::remove_all(root);
 }

@@ -76,8 +76,16 @@ TEST(PropertyListTest, DamagedBinaryListsReadAsNothing)
     };
     ASSERT_TRUE(PropertyList::decode(nested(200)));
     const std::string deep = nested(300);
+    // Ten thousand references to one text of 100 KB: a file of 120 KB that would unpack to a gigabyte.
+    const std::string large(100000, 'x');
+    auto manyCopies = [&](int copies) {
+        const std::vector<BinaryPropertyListWriter::Reference> items(copies, writer.addText(large));
+        return writer.take(writer.addArray(items));
+    };
+    ASSERT_TRUE(PropertyList::decode(manyCopies(10)));
+    const std::string expanding = manyCopies(10000);
 
-    for (const auto& [name, bytes] : { std::pair { "nul key", nulKeyList }, { "self-holding array", cycle }, { "300 levels", deep } })
+    for (const auto& [name, bytes] : { std::pair { "nul key", nulKeyList }, { "self-holding array", cycle }, { "300 levels", deep }, { "expanding", expanding } })
         EXPECT_FALSE(PropertyList::decode(bytes)) << name;
 
     // Every prefix and thousands of flipped bytes of a valid list never crash, and what reads is a value.
