@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Value.h"
+
 #include "platform/foundation/RunLoop.h"
 
 #include <optional>
@@ -20,7 +22,7 @@ struct ParsedOptions;
 
 // The command line of `portal`:
 //   portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none] [--clock real|virtual]
-//              [--script FILE] [--timing]
+//              [--script FILE] [--timing] [--launch-notification JSON]
 //   portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]
 //              (a fresh home unless --home names one to keep between runs, so that a later launch can be seen)
 //   portal pictures [--root DIR]     (draws the bundle and demo pictures into the source tree)
@@ -34,6 +36,8 @@ struct ShellOptions {
     ScreenOption screen = ScreenOption::Tall;
     foundation::ClockMode clock = foundation::ClockMode::Real;
     std::optional<std::string> script;
+    // The launch options of a launch from a remote notification (--launch-notification JSON), else absent.
+    foundation::Value launchOptions;
     // Prints the time to the first screen (the frame or the advert), from main() and from the start of the process,
     // on standard error.
     bool timing = false;

@@ -90,6 +90,15 @@ TEST(PortalProgramTests, ALaterDemoLaunchShowsTheAdvertAndTheVersionAlert)
     EXPECT_EQ(frame.find("launch.jpg"), std::string::npos) << frame;
 }
 
+// A launch from a remote notification: the home screen opens the notified product a second after it loads.
+TEST(PortalProgramTests, ALaunchNotificationOpensItsProductPage)
+{
+    TemporaryFolder folder("program-notification");
+    const auto run = runPortal(folder, R"(demo --launch-notification '{"type":"产品","id":"2001"}' --script SCRIPT)",
+        "wait-for 产品详情 5\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+}
+
 // The demo account as a user meets it: log in, rename, upload an avatar, log out and in again; the second
 // login brings back the new nickname and the uploaded avatar from the demo server.
 TEST(PortalProgramTests, TheDemoAccountLogsInAndKeepsItsNicknameAndAvatar)
@@ -113,4 +122,22 @@ TEST(PortalProgramTests, TheDemoAccountLogsInAndKeepsItsNicknameAndAvatar)
     const auto later = run.out.substr(run.out.find('\n') + 1);
     EXPECT_NE(later.find("\"nickName\":\"小演\""), std::string::npos) << later;
     EXPECT_NE(later.find("/user/avatar/1.png\""), std::string::npos) << later;
+}
+
+// A registration on the demo server: code, countdown, verification, the stored account and the user centre's
+// login with it.
+TEST(PortalProgramTests, TheDemoRegistersAnAccountAndLogsIn)
+{
+    TemporaryFolder folder("program-register");
+    const auto run = runPortal(folder, "demo --script SCRIPT",
+        "wait-for 交流中心\ntap-text 用户中心\ntap-text 注册\nwait 1\n"
+        "tap-tag 10\ntype 13900000009\ntap-tag 20\nwait-for 59秒后可以重新获取验证码\n"
+        "tap-tag 11\ntype 123456\ntap-tag 21\nwait-for 请牢记您输入的手机号码，这将成为您今后登陆的唯一用户信息\n"
+        "tap-tag 12\ntype abc123\ntap-tag 22\nwait 1\nalerts\ndefaults\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("[]\n")) << run.out;
+    for (const char* pair : { "\"username\":\"13900000009\"", "\"IsAutologin\":\"yes\"", "\"loginSuccess\":\"yes\"",
+             "\"nickName\":\"13900000009\"" })
+        EXPECT_NE(run.out.find(pair), std::string::npos) << pair << "\n" << run.out;
+    EXPECT_EQ(run.out.find("abc123"), std::string::npos) << run.out;
 }
