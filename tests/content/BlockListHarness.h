@@ -264,6 +264,8 @@ public:
         setting("probehosta", hostA);
         setting("probehostb", hostB);
         setting("nopictureaddress", blocks.server().url("/nopic.png"));
+        for (const auto& [name, value] : extraSettings)
+            setting(name, value);
         settings += "</resources>\n";
         std::ofstream(simulator.bundle() / "strings.xml", std::ios::trunc) << settings;
 
@@ -277,6 +279,9 @@ public:
         app = std::make_shared<AppDelegate>();
         ASSERT_TRUE(simulator.launch(app, std::move(launchOptions)));
     }
+
+    // Further settings that the next launch writes.
+    std::map<std::string, std::string> extraSettings;
 
     // The root list of navigation entry `index`.
     std::shared_ptr<BlockListViewController> listOf(std::size_t index) const
