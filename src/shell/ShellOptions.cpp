@@ -51,8 +51,8 @@ const char* ShellOptions::usage()
     return "usage: portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none]\n"
            "                  [--clock real|virtual] [--address-book granted|denied] [--script FILE] [--timing]\n"
            "                  [--launch-notification JSON]\n"
-           "       portal demo [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--address-book ...]\n"
-           "                   [--timing] [--launch-notification JSON]\n"
+           "       portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...]\n"
+           "                   [--address-book ...] [--timing] [--launch-notification JSON]\n"
            "       portal pictures [--root DIR]\n"
            "       portal help\n";
 }
@@ -72,7 +72,7 @@ ParsedOptions ShellOptions::parse(std::span<const std::string> arguments)
             "--launch-notification" };
     } else if (command == "demo") {
         options.mode = ShellMode::Demo;
-        allowed = { "--ios", "--screen", "--clock", "--address-book", "--script", "--timing", "--launch-notification" };
+        allowed = { "--home", "--ios", "--screen", "--clock", "--address-book", "--script", "--timing", "--launch-notification" };
     } else if (command == "help") {
         options.mode = ShellMode::Help;
     } else if (command == "pictures") {
