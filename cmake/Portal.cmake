@@ -1,6 +1,7 @@
 # Warnings for our own code only; GCC 12 raises spurious -Wrestrict inside libstdc++.
 add_library(portal_warnings INTERFACE)
-target_compile_options(portal_warnings INTERFACE -Wall -Wextra -Werror -Wno-restrict)
+target_compile_options(portal_warnings INTERFACE -Wall -Wextra -Werror
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>)
 # GCC 12 reports false maybe-uninitialized warnings in instrumented code (std::regex, std::variant).
 if(PORTAL_SANITIZE)
   target_compile_options(portal_warnings INTERFACE -Wno-maybe-uninitialized)
