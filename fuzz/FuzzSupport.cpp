@@ -22,6 +22,10 @@ const std::filesystem::path& fuzzScratchFolder()
         std::string pattern = (std::filesystem::temp_directory_path() / "portal-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data()))
             fuzzFailure("mkdtemp", __FILE__, __LINE__);
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(fuzzScratchFolder(), ignored);
+        });
         return std::filesystem::path(pattern);
     }();
     return folder;

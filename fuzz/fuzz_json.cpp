@@ -21,7 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto compact = foundation::toJson(*value);
     auto again = JsonReader::parse(compact, JsonReader::Fragments::Allowed);
     FUZZ_CHECK(again && *again == *value);
-    FUZZ_CHECK(foundation::toJson(*again) == compact);
+    // Whole reals are written without a fraction and come back as integers (-0.0 as 0), so the text is stable
+    // from the second writing on.
+    auto second = foundation::toJson(*again);
+    auto third = JsonReader::parse(second, JsonReader::Fragments::Allowed);
+    FUZZ_CHECK(third && foundation::toJson(*third) == second);
     for (auto style : { foundation::JsonStyle::Spaced, foundation::JsonStyle::Pretty }) {
         auto styled = JsonReader::parse(foundation::toJson(*value, style), JsonReader::Fragments::Allowed);
         FUZZ_CHECK(styled && *styled == *value);

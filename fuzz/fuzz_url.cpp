@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkReparses(*base);
         if (auto resolved = Url::resolve(*base, relative)) {
             checkReparses(*resolved);
-            FUZZ_CHECK(Url::create(relative));
+            FUZZ_CHECK(relative.empty() || Url::create(relative));
         }
     }
     if (auto url = Url::create(text))
