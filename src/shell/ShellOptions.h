@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Value.h"
+
 #include "platform/foundation/RunLoop.h"
 
 #include <optional>
@@ -20,7 +22,7 @@ struct ParsedOptions;
 
 // The command line of `portal`:
 //   portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none] [--clock real|virtual]
-//              [--script FILE] [--timing]
+//              [--script FILE] [--timing] [--launch-notification JSON]
 //   portal demo [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]
 //   portal pictures [--root DIR]     (draws the bundle and demo pictures into the source tree)
 //   portal help                      (this usage and every script command)
@@ -33,6 +35,8 @@ struct ShellOptions {
     ScreenOption screen = ScreenOption::Tall;
     foundation::ClockMode clock = foundation::ClockMode::Real;
     std::optional<std::string> script;
+    // The launch options of a launch from a remote notification (--launch-notification JSON), else absent.
+    foundation::Value launchOptions;
     // Prints the time to the installed frame, from main() and from the start of the process, on standard error.
     bool timing = false;
     // `portal pictures`: the source tree to write into.

@@ -83,6 +83,8 @@ TEST(ShellOptionsTests, RejectsWrongCommandLines)
         { "run --bundle b --home h --verbose", "unknown option for run: --verbose" },
         { "demo --bundle b", "unknown option for demo: --bundle" },
         { "help --all", "unknown option for help: --all" },
+        { "run --bundle b --home h --launch-notification [1]", "not a JSON object: [1]" },
+        { "run --bundle b --home h --launch-notification {", "not a JSON object: {" },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);
@@ -91,4 +93,15 @@ TEST(ShellOptionsTests, RejectsWrongCommandLines)
         ASSERT_TRUE(parsed.error);
         EXPECT_EQ(*parsed.error, test.error);
     }
+}
+
+TEST(ShellOptionsTests, LaunchNotificationBecomesTheLaunchOptions)
+{
+    const auto parsed = ShellOptions::parse(std::vector<std::string> {
+        "run", "--bundle", "b", "--home", "h", "--launch-notification", R"({"type":"产品","id":"7"})" });
+    ASSERT_TRUE(parsed.options) << *parsed.error;
+    const auto& notification = parsed.options->launchOptions["UIApplicationLaunchOptionsRemoteNotificationKey"];
+    EXPECT_EQ(notification["type"].textOr(""), "产品");
+    EXPECT_EQ(notification["id"].textOr(""), "7");
+    EXPECT_TRUE(parse("run --bundle b --home h").options->launchOptions.isAbsent());
 }
