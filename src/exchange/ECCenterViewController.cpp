@@ -402,7 +402,8 @@ std::shared_ptr<ui::TableViewCell> ECCenterViewController::cellForRowAtIndexPath
     cell->setBackgroundColor(Color::clear());
     double rowHeight = pictureRowHeight(m_PhotosArray.size());
     m_Cellview->removeFromSuperview();
-    for (auto subview : m_Cellview->subviews())
+    auto shown = m_Cellview->subviews();
+    for (const auto& subview : shown)
         subview->removeFromSuperview();
     m_Cellview->setFrame({ 0, 0, 300, rowHeight });
     std::size_t count = m_PhotosArray.size();
@@ -472,7 +473,8 @@ void ECCenterViewController::uploadImage(const foundation::Data& picture)
     std::string body = dash + "\r\n" + "Content-Disposition: form-data; name=\"op\"\r\n\r\n" + "img\r\n" + dash + "\r\n"
         + "Content-Disposition: form-data; name=\"pic\"; filename=\"vexon.png\"\r\n" + "Content-Type: image/png\r\n\r\n";
     body.append(picture.begin(), picture.end());
-    body += "\r\n" + dash + "--";
+    // A line end after the closing boundary: multipart parsers that want one reject the body without it.
+    body += "\r\n" + dash + "--\r\n";
     net::HttpHeaders headers {
         { "Content-Type", std::string("multipart/form-data; boundary=") + boundary },
         { "Content-Length", std::to_string(body.size()) },

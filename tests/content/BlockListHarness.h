@@ -264,6 +264,8 @@ public:
         setting("probehosta", hostA);
         setting("probehostb", hostB);
         setting("nopictureaddress", blocks.server().url("/nopic.png"));
+        for (const auto& [name, value] : extraSettings)
+            setting(name, value);
         settings += "</resources>\n";
         std::ofstream(simulator.bundle() / "strings.xml", std::ios::trunc) << settings;
 
@@ -316,6 +318,8 @@ public:
     }
 
     BlockServer blocks;
+    // Further settings written into strings.xml at the launch.
+    std::map<std::string, std::string> extraSettings;
     support::Simulator simulator;
     std::shared_ptr<AppDelegate> app;
 };
