@@ -333,12 +333,8 @@ bool RQNewsListViewController::shouldStartLoadWithRequest(ui::WebView&, const fo
 {
     auto protector = shared_from_this();
     if (auto tapped = WebPageRules::tappedPicture(request.url)) {
-        m_imagePhoto = m_pictures.photos(*tapped, m_numId);
-        auto browser = KZPhotoBrowser::create(std::static_pointer_cast<RQNewsListViewController>(shared_from_this()));
-        browser->setDisplayActionButton(true);
-        browser->setNumID(m_numId);
-        if (auto* navigation = navigationController())
-            navigation->pushViewController(browser, true);
+        m_pictures.openBrowser(*tapped, m_numId, m_imagePhoto,
+            std::static_pointer_cast<RQNewsListViewController>(shared_from_this()), navigationController());
     }
     return WebPageRules::followLinkRule(request, type, navigationController());
 }

@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/ShareKit.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
@@ -44,6 +45,17 @@ void share(kits::ShareContent content, std::weak_ptr<kits::ShareViewDelegate> de
             else if (state == kits::ShareState::Fail)
                 ui::AlertView::create("提示", error ? error->description : std::string(), {}, "返回")->show();
         });
+}
+
+void sharePage(const std::string& pageTitle, const std::string& downloadBaseKey, ui::View& pageView,
+    std::weak_ptr<kits::ShareViewDelegate> delegate)
+{
+    auto app = AppDelegate::shared();
+    foundation::Value settings = app ? app->XMLDict() : foundation::Value();
+    auto link = foundation::describe(settings[downloadBaseKey]) + "/DownLoad.aspx?id=" + foundation::describe(settings["appsid"]);
+    if (foundation::UserDefaults::standard().stringForKey("loginSuccess") != std::optional<std::string>("yes"))
+        showNotLoggedInToast(pageView);
+    share(content(pageTitle, pageTitle, link, "", "", kits::ShareMediaType::News, pageTitle), std::move(delegate));
 }
 
 void showNotLoggedInToast(ui::View& pageView)

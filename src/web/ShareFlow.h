@@ -19,6 +19,12 @@ kits::ShareContent content(std::string text, std::string title, std::string link
 
 void share(kits::ShareContent content, std::weak_ptr<kits::ShareViewDelegate> delegate);
 
+// The share of a plain web page: text, title and units are the page title, the link is the download page of the
+// application under the setting `downloadBaseKey` (never with a key), no picture, no description; the toast comes
+// with the sheet when the user is logged out.
+void sharePage(const std::string& pageTitle, const std::string& downloadBaseKey, ui::View& pageView,
+    std::weak_ptr<kits::ShareViewDelegate> delegate);
+
 // The toast of a share made while logged out: "没有登录,不能获得积分哦。", fading in over 1 s and out over 5 s.
 void showNotLoggedInToast(ui::View& pageView);
 

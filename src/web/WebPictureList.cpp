@@ -1,10 +1,12 @@
 #include "web/WebPictureList.h"
 
 #include "photos/KZPhoto.h"
+#include "photos/KZPhotoBrowser.h"
 #include "platform/foundation/HtmlDocument.h"
 #include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/HttpClient.h"
+#include "platform/ui/NavigationController.h"
 
 WebPictureList WebPictureList::fetch(const std::string& address)
 {
@@ -46,4 +48,15 @@ std::vector<std::shared_ptr<KZPhoto>> WebPictureList::photos(const std::string& 
         photos.push_back(std::move(photo));
     }
     return photos;
+}
+
+void WebPictureList::openBrowser(const std::string& tapped, int& numId, std::vector<std::shared_ptr<KZPhoto>>& imagePhoto,
+    std::weak_ptr<KZPhotoBrowserDelegate> delegate, ui::NavigationController* navigation) const
+{
+    imagePhoto = photos(tapped, numId);
+    auto browser = KZPhotoBrowser::create(std::move(delegate));
+    browser->setDisplayActionButton(true);
+    browser->setNumID(numId);
+    if (navigation)
+        navigation->pushViewController(browser, true);
 }

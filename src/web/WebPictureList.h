@@ -5,6 +5,10 @@
 #include <vector>
 
 class KZPhoto;
+class KZPhotoBrowserDelegate;
+namespace ui {
+class NavigationController;
+}
 
 // The pictures of a web page as its img elements give them: the non-empty "src" and, collected apart, the
 // non-empty "title" attributes in document order (so title i belongs to picture i only while every picture has
@@ -20,4 +24,9 @@ struct WebPictureList {
     // One photo per picture, captioned "title:i/n" (":i/n" without a title); `numId` becomes the index of the last
     // picture equal to `tapped` and keeps its value when none is. Main thread.
     std::vector<std::shared_ptr<KZPhoto>> photos(const std::string& tapped, int& numId) const;
+
+    // A tap on `tapped`: `imagePhoto` becomes the photos above and a photo browser over them (action button on,
+    // start page `numId`, `delegate` answering for the photos) is pushed, animated, on `navigation`. Main thread.
+    void openBrowser(const std::string& tapped, int& numId, std::vector<std::shared_ptr<KZPhoto>>& imagePhoto,
+        std::weak_ptr<KZPhotoBrowserDelegate> delegate, ui::NavigationController* navigation) const;
 };

@@ -280,6 +280,9 @@ public:
         ASSERT_TRUE(simulator.launch(app, std::move(launchOptions)));
     }
 
+    // Further settings that the next launch writes.
+    std::map<std::string, std::string> extraSettings;
+
     // The root list of navigation entry `index`.
     std::shared_ptr<BlockListViewController> listOf(std::size_t index) const
     {

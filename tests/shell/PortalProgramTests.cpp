@@ -115,3 +115,21 @@ TEST(PortalProgramTests, TheDemoRegistersAnAccountAndLogsIn)
         EXPECT_NE(run.out.find(pair), std::string::npos) << pair << "\n" << run.out;
     EXPECT_EQ(run.out.find("abc123"), std::string::npos) << run.out;
 }
+
+// A favourite on the demo: stored from a news page, listed under the demo account, reopened from its row and
+// deleted by a long press.
+TEST(PortalProgramTests, TheDemoListsReopensAndDeletesAFavourite)
+{
+    TemporaryFolder folder("program-favourites");
+    const auto run = runPortal(folder, "demo --script SCRIPT",
+        "wait-for 用户中心\ntap-text 用户中心\nwait-for 自动登录\n"
+        "tap-text 用户名\ntype 13800000000\ntap-text '密   码'\ntype demo123\ntap-text 登录\nwait-for 演示用户\n"
+        "tap-text 新闻动态\nwait 1\nsettle\ntap-text 华信研发中心迁入高新区新址\nwait 3\nsettle\n"
+        "tap 300 37\ntap-text 收藏\ntap-text 用户中心\nwait 1\ntap-text 我的收藏\nwait 1\n"
+        "wait-for 新研发中心面积八千平方米，可容纳六百名研发人员同时办公。\n"
+        "tap 160 87\nwait-for 新闻动态详情\ntap-text 返回\nwait 1\n"
+        "long-press 160 87 1.2\nalerts\nalert-tap 确定\ndefaults\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("\"message\":\"确定要删除所选内容\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"collect\":{\"13800000000\":{}}"), std::string::npos) << run.out;
+}
