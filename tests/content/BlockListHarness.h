@@ -321,8 +321,6 @@ public:
     }
 
     BlockServer blocks;
-    // Further settings written into strings.xml at the launch.
-    std::map<std::string, std::string> extraSettings;
     support::Simulator simulator;
     std::shared_ptr<AppDelegate> app;
 };
