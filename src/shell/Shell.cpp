@@ -42,10 +42,11 @@ std::shared_ptr<ui::Window> keyWindow()
     return ui::Application::sharedApplication().keyWindow();
 }
 
-bool frameInstalled()
+// The frame, or the splash advert laid over the window before it.
+bool firstScreenShown()
 {
     const auto window = keyWindow();
-    return window && window->rootViewController();
+    return window && (window->rootViewController() || !window->subviews().empty());
 }
 
 // Standard input read on a thread of its own, so that on the real clock the main run loop keeps running
@@ -135,7 +136,8 @@ int Shell::run()
         return 2;
     }
     m_options.bundle = folder + "/bundle";
-    m_options.home = folder + "/home";
+    if (m_options.home.empty())
+        m_options.home = folder + "/home";
     if (const auto failure = BundleWriter::write(*tree / "resources", m_options.bundle, DemoContent::placeholderHost, server.host())) {
         fail(*failure);
         std::filesystem::remove_all(folder);
@@ -176,9 +178,9 @@ int Shell::runApplication()
     device.setScreenMode(screenMode(m_options.screen));
 
     m_launch();
-    // A later launch may show the stored advert first; the frame follows within seconds.
-    if (!frameInstalled())
-        foundation::RunLoop::main().runUntil(frameInstalled, 10);
+    // A later launch shows the stored advert first and the frame 4 s later: a script sees the advert.
+    if (!firstScreenShown())
+        foundation::RunLoop::main().runUntil(firstScreenShown, 10);
     if (m_options.timing) {
         const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - m_started;
         const auto sinceStart = ProcessStart::untilNow();
@@ -189,7 +191,7 @@ int Shell::runApplication()
         } else {
             std::snprintf(figure, sizeof figure, "launch: %.3f ms from main()", elapsed.count());
         }
-        m_err << figure << (frameInstalled() ? "" : " (no frame installed)") << std::endl;
+        m_err << figure << (firstScreenShown() ? "" : " (nothing on screen)") << std::endl;
     }
 
     const auto execute = [](const Command& command) {

@@ -50,7 +50,7 @@ const char* ShellOptions::usage()
 {
     return "usage: portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none]\n"
            "                  [--clock real|virtual] [--script FILE] [--timing] [--launch-notification JSON]\n"
-           "       portal demo [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]\n"
+           "       portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]\n"
            "       portal pictures [--root DIR]\n"
            "       portal help\n";
 }
@@ -69,7 +69,7 @@ ParsedOptions ShellOptions::parse(std::span<const std::string> arguments)
         allowed = { "--bundle", "--home", "--ios", "--screen", "--clock", "--script", "--timing", "--launch-notification" };
     } else if (command == "demo") {
         options.mode = ShellMode::Demo;
-        allowed = { "--ios", "--screen", "--clock", "--script", "--timing", "--launch-notification" };
+        allowed = { "--home", "--ios", "--screen", "--clock", "--script", "--timing", "--launch-notification" };
     } else if (command == "help") {
         options.mode = ShellMode::Help;
     } else if (command == "pictures") {

@@ -99,7 +99,7 @@ TEST_F(DemoServerTests, AnswersTheVersionRequestAndRefusesUnknownTypes)
     const auto version = get("/api/Json.aspx?type=app&id=1088");
     const auto reply = foundation::JsonReader::parse(version.text());
     ASSERT_TRUE(reply);
-    EXPECT_EQ((*reply)["Table"][0]["version"].textOr(""), "1.0");
+    EXPECT_EQ((*reply)["Table"][0]["version"].textOr(""), "1.1");
     EXPECT_TRUE((*reply)["Table"][0]["Lowestversion"].isText());
     EXPECT_TRUE((*reply)["Table"][0]["url"].isText());
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using testing_shell::portalProgram;
 using testing_shell::runPortal;
 using testing_shell::sourceDirectory;
@@ -62,6 +64,30 @@ TEST(PortalProgramTests, TheDemoShowsTheFiveTabs)
     for (const char* title : { "首页", "新闻动态", "产品中心", "用户中心", "交流中心" })
         EXPECT_NE(run.out.find("\"title\":\"" + std::string(title) + "\""), std::string::npos) << title << "\n" << run.out;
     EXPECT_TRUE(run.err.starts_with("demo server at http://127.0.0.1:")) << run.err;
+}
+
+// A later demo launch on a kept home: the advert the first launch fetched covers the screen for 4 s of the virtual
+// clock while the demo server offers a newer version; then the frame.
+TEST(PortalProgramTests, ALaterDemoLaunchShowsTheAdvertAndTheVersionAlert)
+{
+    TemporaryFolder folder("program-demo-later");
+    const std::string arguments = "demo --clock virtual --home " + (folder.path() / "home").string() + " --script SCRIPT";
+    const auto first = runPortal(folder, arguments, "settle\nalerts\nquit\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "[]\n");
+
+    const auto later = runPortal(folder, arguments, "tree\nalerts\nalert-tap 下次提醒\nwait 4\ntree\n");
+    ASSERT_EQ(later.status, 0) << later.err;
+    std::istringstream lines(later.out);
+    std::string advert, alerts, frame;
+    std::getline(lines, advert);
+    std::getline(lines, alerts);
+    std::getline(lines, frame);
+    EXPECT_NE(advert.find("{\"class\":\"ImageView\",\"frame\":[0,0,320,568],\"image\":\"launch.jpg\"}"), std::string::npos) << advert;
+    EXPECT_EQ(advert.find("VarexTabBar"), std::string::npos) << advert;
+    EXPECT_NE(alerts.find("\"message\":\"更新啦,最新的版本1.1\""), std::string::npos) << alerts;
+    EXPECT_NE(frame.find("VarexTabBar"), std::string::npos) << frame;
+    EXPECT_EQ(frame.find("launch.jpg"), std::string::npos) << frame;
 }
 
 // A launch from a remote notification: the home screen opens the notified product a second after it loads.

@@ -47,6 +47,7 @@ TEST(ShellOptionsTests, ReadsRunAndDemoCommandLines)
         // The demo shows a live server: real time even with a script.
         { "demo", ShellMode::Demo, "", "", "7.0", ScreenOption::Tall, ClockMode::Real, std::nullopt, false },
         { "demo --script s.txt --ios 6.1", ShellMode::Demo, "", "", "6.1", ScreenOption::Tall, ClockMode::Real, "s.txt", false },
+        { "demo --home h --clock virtual", ShellMode::Demo, "", "h", "7.0", ScreenOption::Tall, ClockMode::Virtual, std::nullopt, false },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);
