@@ -80,6 +80,10 @@ std::vector<ShellCommand> makeCommands()
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::pickImage(a.text("FILE"))); } },
         { "pick-cancel", {}, "cancels the image picker on screen",
             [](const Arguments&) { return CommandOutcome::of(DeviceDriver::pickCancel()); } },
+        { "scan-image", { text("FILE") }, "shows a PNG or JPEG file to the code reader on screen; a code in it is read",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::scanImage(a.text("FILE"))); } },
+        { "scan-cancel", {}, "cancels the code reader on screen",
+            [](const Arguments&) { return CommandOutcome::of(DeviceDriver::scanCancel()); } },
 
         { "rotate", { text("DIRECTION") },
             "turns the phone on its left or right side, or back upright (left, right or portrait)",
@@ -100,6 +104,8 @@ std::vector<ShellCommand> makeCommands()
 
         { "opened", {}, "JSON array of every address the application asked the system to open",
             [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::openedJson()); } },
+        { "contacts", {}, "JSON array of the address book's contacts: names, phones and e-mails with their labels",
+            [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::contactsJson()); } },
         { "defaults", {}, "the user defaults as JSON",
             [](const Arguments&) {
                 return CommandOutcome::answer(foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation()));
