@@ -50,8 +50,9 @@ void HttpClientKeptConnectionGet(benchmark::State& state)
 }
 BENCHMARK(HttpClientKeptConnectionGet)->Apply(loopbackSettings);
 
-// The same requests through one libcurl easy handle kept for the whole run, with nothing around it.
-void BareCurlReusedHandleGet(benchmark::State& state)
+// The same requests through one libcurl easy handle kept for the whole run, with nothing around it; with
+// `sameFields` it also sends the user agent and the accepted encodings that the client sends.
+void bareCurlGet(benchmark::State& state, bool sameFields)
 {
     auto server = startServer(state);
     if (!server)
@@ -60,10 +61,13 @@ void BareCurlReusedHandleGet(benchmark::State& state)
     curl_global_init(CURL_GLOBAL_DEFAULT);
     CURL* handle = curl_easy_init();
     std::string body;
+    const std::string agent = net::HttpClient::defaultUserAgent();
     if (!handle || curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) != CURLE_OK
         || curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) != CURLE_OK
         || curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect) != CURLE_OK
-        || curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body) != CURLE_OK) {
+        || curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body) != CURLE_OK
+        || (sameFields && (curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str()) != CURLE_OK
+            || curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") != CURLE_OK))) {
         state.SkipWithError("cannot set up the handle");
         return;
     }
@@ -76,6 +80,17 @@ void BareCurlReusedHandleGet(benchmark::State& state)
     curl_easy_cleanup(handle);
     state.counters["connections"] = static_cast<double>(server->connections());
 }
+
+void BareCurlReusedHandleGet(benchmark::State& state)
+{
+    bareCurlGet(state, false);
+}
 BENCHMARK(BareCurlReusedHandleGet)->Apply(loopbackSettings);
+
+void BareCurlReusedHandleSameFieldsGet(benchmark::State& state)
+{
+    bareCurlGet(state, true);
+}
+BENCHMARK(BareCurlReusedHandleSameFieldsGet)->Apply(loopbackSettings);
 
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "support/ContentServer.h"
+#include "support/Pictures.h"
 #include "support/Simulator.h"
 
 #include <benchmark/benchmark.h>
@@ -148,8 +149,7 @@ void photoBrowserPagingThroughDownloads(benchmark::State& state)
         state.SkipWithError("no loopback server");
         return;
     }
-    auto png = graphics::Image::solid({ side, side }, graphics::Color::white())->encodePng();
-    std::string bytes(png->begin(), png->end());
+    std::string bytes = support::blankPng(side, side);
     auto photos = std::make_shared<Photos>();
     std::vector<std::shared_ptr<KZPhoto>> kept;
     for (unsigned i = 0; i < photoCount; ++i) {

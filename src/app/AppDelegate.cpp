@@ -10,7 +10,6 @@
 #include "exchange/RQExchangeViewController.h"
 #include "navigation/VarexTabBarController.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/kits/SideMenuContainer.h"
 #include "platform/ui/Application.h"
@@ -97,11 +96,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
 
     if (isFirstLaunch()) {
         GotoNewshome();
-        std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
-        foundation::Thread::detach([weakSelf] {
-            if (auto self = weakSelf.lock())
-                self->downAdpicture();
-        });
+        startAdvertDownload();
     } else if (auto advert = fadeScreenn()) {
         m_window->addSubview(advert);
     }
@@ -267,16 +262,6 @@ bool AppDelegate::openURL(ui::Application&, const std::string& url, const std::s
 {
     return kits::ShareKit::shared().handleOpenURL(url, sourceApplication, annotation, this);
 }
-
-bool AppDelegate::isConnectionAvailable() { return false; }
-
-std::shared_ptr<ui::View> AppDelegate::fadeScreenn()
-{
-    GotoNewshome();
-    return nullptr;
-}
-
-void AppDelegate::downAdpicture() { }
 
 void AppDelegate::startSdkWith(const std::string&, const std::string&, const std::string&) { }
 

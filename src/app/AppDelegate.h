@@ -63,12 +63,29 @@ public:
     std::string DialTelephone(const foundation::Value& weburl);
     std::shared_ptr<ui::NavigationController> CreateUsercenterViewController(const foundation::Value& bid);
 
-    // Launch version check: whether probe host A answers. Sends no request yet and leaves `jsonoObj` absent.
+    // Launch version check: whether probe host A answers. Sends the version request in every case and shows
+    // "网络错误" when the host does not answer.
     virtual bool isConnectionAvailable();
-    // Splash advert: the view to lay over the window, or nothing. Shows no advert yet: installs the frame at once.
+    // The version request (5 s): sets `jsonoObj` and `dictsj`, then compares the versions.
+    void versionUpgrade();
+    // Compares the bundle's version with the version reply's row.
+    void versionupdate();
+    // The version's parts joined into one number ("1.2.3" gives 123); 0 for an absent text.
+    static int intversion(const foundation::Value& version);
+    // Negative, zero or positive as version `a` is older than, equal to or newer than `b`, part by part
+    // ("2.0" is newer than "1.10", "1.0" equals "1.0.0"); each part read by its leading digits.
+    static int compareVersions(const foundation::Value& a, const foundation::Value& b);
+    // Offers the update (alert tag 102) when the installed version is older than the server's.
+    void panduangengxin(const foundation::Value& version, const foundation::Value& installedVersion,
+        const foundation::Value& lowestVersion);
+    // "升级" of the update alert opens the enterprise install link; every other answer only closes.
+    void clickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
+    // Splash advert: the view to lay over the window, or nothing; has the frame installed at once or 4 s later.
     virtual std::shared_ptr<ui::View> fadeScreenn();
-    // Fetches and stores the current advert picture (detached thread). Fetches nothing yet.
+    // Fetches and stores the current advert picture. Runs on a detached thread; writes only the user defaults.
     virtual void downAdpicture();
+    // The part of the text that ends in a picture file extension, or "kong".
+    static std::string urlstringone(const std::string& text);
     // Starts the push client unless one runs. No push client is started yet.
     virtual void startSdkWith(const std::string& appID, const std::string& appKey, const std::string& appSecret);
     // Gives the push client its tags; false while no client runs.
@@ -132,6 +149,10 @@ protected:
 
 private:
     EntryScreen screenForEntry(const foundation::Value& entry, bool otherId);
+    // downAdpicture on a detached thread.
+    void startAdvertDownload();
+    // The stored advert over the whole screen, with the frame following 4 s later.
+    std::shared_ptr<ui::View> showStoredAdvert(const foundation::Data& picture);
     bool isFirstLaunch() const;
 
     std::shared_ptr<ui::Window> m_window;

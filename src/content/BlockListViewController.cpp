@@ -410,7 +410,7 @@ std::optional<BlockListViewController::Page1> BlockListViewController::fetchPage
     return Page1 { *rows, reply["Table1"][0]["pagecount"] };
 }
 
-void BlockListViewController::takePage1(const Page1& page1)
+void BlockListViewController::takePage1(const Page1& page1, bool reload)
 {
     m_Stitle = page1.rows;
     if (m_configuration.flagFromRow0 && !m_Stitle.empty())
@@ -418,7 +418,7 @@ void BlockListViewController::takePage1(const Page1& page1)
     // Without a cache at opening there was no start time for the change check; the first page 1 gives it.
     if (m_aUpdataTime.isAbsent() && !m_Stitle.empty())
         m_aUpdataTime = m_Stitle.front()["updatetime"];
-    if (m_configuration.page1Reloads && m_aTableView)
+    if (reload && m_aTableView)
         m_aTableView->reloadData();
     m_pageNum = pagesFor(page1.count);
     // The count as the server sent it; a missing or null count leaves no key, which reads as 0.
@@ -433,7 +433,24 @@ void BlockListViewController::returnCon()
 {
     auto page1 = fetchPage1(m_configuration, sources());
     if (page1)
-        takePage1(*page1);
+        takePage1(*page1, m_configuration.page1Reloads);
+}
+
+void BlockListViewController::takeLatePage1(const Page1& page1)
+{
+    // Pages appended while this load was on its way followed the old page 1: paging starts again after the new
+    // one, as after a refresh, so the next pull-up asks for page 2 again and no page is skipped.
+    if (m_page > 1) {
+        foundation::Log::log("page 1 of block ", m_aID, " arrived after page ", m_page, "; paging starts again");
+        m_page = 1;
+    }
+    // The rows show as they arrive, in every family: a refresh that ran before them found nothing to show.
+    takePage1(page1, true);
+    if (!m_aTableView)
+        return;
+    // The end mark follows the count that came with the rows, as the refresh's end test would have with it.
+    bool end = m_configuration.endTestAfterRefresh && m_page >= 1 && m_page >= m_pageNum + 1;
+    m_aTableView->setEndMark(end);
 }
 
 void BlockListViewController::startBackgroundPage1()
@@ -445,7 +462,7 @@ void BlockListViewController::startBackgroundPage1()
             return;
         foundation::RunLoop::main().post([weak, page1 = std::move(*page1)] {
             if (auto self = std::static_pointer_cast<BlockListViewController>(weak.lock()))
-                self->takePage1(page1);
+                self->takeLatePage1(page1);
         });
     });
 }

@@ -104,7 +104,9 @@ private:
     std::shared_ptr<RQJson> fetcher();
     Sources sources();
     static std::optional<Page1> fetchPage1(const BlockListConfiguration& configuration, const Sources& sources);
-    void takePage1(const Page1& page1);
+    void takePage1(const Page1& page1, bool reload);
+    // A page 1 from the background, which may arrive after the list has moved on.
+    void takeLatePage1(const Page1& page1);
     void startBackgroundPage1();
     bool probe();
     void finishStep(bool reload);

@@ -73,8 +73,9 @@ void RQIndexViewController::viewDidLoad()
     auto delegate = AppDelegate::shared();
     Value settings;
     if (delegate) {
+        // The entry screens are read from the delegate when a row is tapped: holding them here would hold this
+        // screen's own navigation controller, and so the screen itself.
         m_conArray = delegate->bartitle();
-        m_conViewArray = delegate->ctrlArr();
         settings = delegate->XMLDict();
     }
     PWFocusImageFrame::setNoPictureAddress(settings["nopictureaddress"].textOr(""));

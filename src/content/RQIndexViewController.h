@@ -38,7 +38,6 @@ public:
     const foundation::Array& pptNewsArray() const { return m_pptNewsArray; }
     const std::vector<PWFocusImageItem>& itemArray() const { return m_itemArray; }
     const foundation::Array& conArray() const { return m_conArray; }
-    const std::vector<EntryScreen>& conViewArray() const { return m_conViewArray; }
     std::shared_ptr<ui::TableView> aTableView() const { return m_aTableView.lock(); }
     const std::shared_ptr<PWFocusImageFrame>& imageFrame() const { return m_imageFrame; }
     const std::string& strTel() const { return m_strTel; }
@@ -79,7 +78,6 @@ private:
     foundation::Array m_pptNewsArray;
     std::vector<PWFocusImageItem> m_itemArray;
     foundation::Array m_conArray;
-    std::vector<EntryScreen> m_conViewArray;
     std::weak_ptr<ui::TableView> m_aTableView;
     // Held, since the first carousel is made before the table that shows it.
     std::shared_ptr<PWFocusImageFrame> m_imageFrame;

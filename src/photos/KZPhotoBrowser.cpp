@@ -207,8 +207,31 @@ void KZPhotoBrowser::restorePreviousNavBarAppearance()
 
 void KZPhotoBrowser::goHome()
 {
-    if (auto* navigation = navigationController())
+    if (auto* navigation = navigationController()) {
         navigation->popViewControllerAnimated(true);
+        return;
+    }
+    if (!m_laidOver)
+        return;
+    auto protector = shared_from_this();
+    m_laidOver = false;
+    beginAppearanceTransition(false, false);
+    view()->removeFromSuperview();
+    endAppearanceTransition();
+    // The owner may drop the browser here, so the callback is moved out first.
+    auto closed = std::move(onClosed);
+    onClosed = nullptr;
+    if (closed)
+        closed();
+}
+
+void KZPhotoBrowser::layOver(ui::View& host)
+{
+    auto protector = shared_from_this();
+    m_laidOver = true;
+    beginAppearanceTransition(true, false);
+    host.addSubview(view());
+    endAppearanceTransition();
 }
 
 // MARK: Data

@@ -10,6 +10,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,8 +62,12 @@ public:
     bool areControlsHidden() const { return m_controlsHidden; }
     // `permanent` changes nothing: the controls never hide by themselves.
     void setControlsHidden(bool hidden, bool animated, bool permanent);
-    // The back button's action.
+    // The back button's action: pops the browser, or, laid over a view, takes it off and runs onClosed.
     void goHome();
+    // Shows the browser's view on top of `host` (a window) as a pushed browser would show: the appearance calls
+    // run around the adding, so that it pages as the user swipes.
+    void layOver(ui::View& host);
+    std::function<void()> onClosed;
 
     unsigned currentPageIndex() const { return m_currentPageIndex; }
     bool isDisplayingPageForIndex(unsigned index) const;
@@ -128,6 +133,7 @@ private:
     std::shared_ptr<ui::BarButtonItem> m_previousViewControllerBackButton;
 
     bool m_displayActionButton = false;
+    bool m_laidOver = false;
     bool m_performingLayout = false;
     bool m_rotating = false;
     bool m_viewIsActive = false;

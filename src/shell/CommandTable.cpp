@@ -2,6 +2,7 @@
 
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/DeviceDriver.h"
 
 #include <algorithm>
@@ -15,8 +16,8 @@ using ui::DeviceDriver;
 using Arguments = CommandArguments;
 
 // To add a command, add one entry here, beside its kin: name, parameters, a one-line description, and what it
-// does (usually one call of ui::DeviceDriver, so that tests drive the device with the same verb). Then run the
-// tests with PORTAL_REWRITE_GOLDEN=1 once, which writes the new list into the README.
+// does (usually one call of ui::DeviceDriver, so that tests drive the device with the same verb). Then
+// `PORTAL_REWRITE_GOLDEN=1 ctest --preset default -R CommandTable` writes the new list into the README.
 std::vector<ShellCommand> makeCommands()
 {
     return {
@@ -79,6 +80,10 @@ std::vector<ShellCommand> makeCommands()
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::pickImage(a.text("FILE"))); } },
         { "pick-cancel", {}, "cancels the image picker on screen",
             [](const Arguments&) { return CommandOutcome::of(DeviceDriver::pickCancel()); } },
+        { "scan-image", { text("FILE") }, "shows a PNG or JPEG file to the code reader on screen; a code in it is read",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::scanImage(a.text("FILE"))); } },
+        { "scan-cancel", {}, "cancels the code reader on screen",
+            [](const Arguments&) { return CommandOutcome::of(DeviceDriver::scanCancel()); } },
 
         { "rotate", { text("DIRECTION") },
             "turns the phone on its left or right side, or back upright (left, right or portrait)",
@@ -99,9 +104,21 @@ std::vector<ShellCommand> makeCommands()
 
         { "opened", {}, "JSON array of every address the application asked the system to open",
             [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::openedJson()); } },
+        { "contacts", {}, "JSON array of the address book's contacts: names, phones and e-mails with their labels",
+            [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::contactsJson()); } },
         { "defaults", {}, "the user defaults as JSON",
             [](const Arguments&) {
                 return CommandOutcome::answer(foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation()));
+            } },
+        { "pasteboard", {}, "the pasteboard as JSON: its text and the address copied beside it",
+            [](const Arguments&) {
+                const auto& pasteboard = ui::Pasteboard::generalPasteboard();
+                foundation::Dictionary copied;
+                if (pasteboard.string())
+                    copied.set("string", foundation::Value(*pasteboard.string()));
+                if (pasteboard.URL())
+                    copied.set("url", foundation::Value(*pasteboard.URL()));
+                return CommandOutcome::answer(foundation::toJson(foundation::Value(std::move(copied))));
             } },
         { "quit", {}, "ends the run", [](const Arguments&) { return CommandOutcome::ending(); } },
     };

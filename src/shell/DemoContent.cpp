@@ -125,8 +125,8 @@ DemoContent::Reply DemoContent::text(std::string contentType, std::string body, 
 DemoContent::Reply DemoContent::answer(std::string_view path, const std::map<std::string, std::string>& query,
     const std::map<std::string, std::string>& files) const
 {
-    if (path == "/api/Json.aspx" && valueOr(query, "type") == "userLogin")
-        return m_users->login(query);
+    if (path == "/api/Json.aspx" && DemoUserService::answersType(valueOr(query, "type")))
+        return m_users->api(query);
     if (path == "/api/Json.aspx")
         return api(query);
     // The account file is the service's own, never served as a file.

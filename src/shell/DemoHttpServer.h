@@ -23,7 +23,8 @@ struct DemoHttpReply {
 };
 
 // The demo server's HTTP side on 127.0.0.1 and a free port (see LoopbackHttpServer). It lives in a module of
-// its own, loaded at the first load(), so that only `portal demo` pays for loading the HTTP library.
+// its own (beside the program, or where the build put it), loaded at the first load(), so that only
+// `portal demo` pays for loading the HTTP library.
 class DemoHttpServer {
 public:
     using Handler = std::function<DemoHttpReply(const DemoHttpRequest&)>;

@@ -42,10 +42,11 @@ std::shared_ptr<ui::Window> keyWindow()
     return ui::Application::sharedApplication().keyWindow();
 }
 
-bool frameInstalled()
+// The frame, or the splash advert laid over the window before it.
+bool firstScreenShown()
 {
     const auto window = keyWindow();
-    return window && window->rootViewController();
+    return window && (window->rootViewController() || !window->subviews().empty());
 }
 
 // Standard input read on a thread of its own, so that on the real clock the main run loop keeps running
@@ -135,7 +136,8 @@ int Shell::run()
         return 2;
     }
     m_options.bundle = folder + "/bundle";
-    m_options.home = folder + "/home";
+    if (m_options.home.empty())
+        m_options.home = folder + "/home";
     if (const auto failure = BundleWriter::write(*tree / "resources", m_options.bundle, DemoContent::placeholderHost, server.host())) {
         fail(*failure);
         std::filesystem::remove_all(folder);
@@ -173,12 +175,13 @@ int Shell::runApplication()
     foundation::Bundle::setMainBundlePath(std::filesystem::absolute(m_options.bundle));
     ui::Device& device = ui::Device::current();
     device.setSystemVersion(m_options.iosVersion);
+    device.setAddressBookAuthorization(m_options.addressBookGranted ? ui::AddressBookAuthorization::Authorized : ui::AddressBookAuthorization::Denied);
     device.setScreenMode(screenMode(m_options.screen));
 
     m_launch();
-    // A later launch may show the stored advert first; the frame follows within seconds.
-    if (!frameInstalled())
-        foundation::RunLoop::main().runUntil(frameInstalled, 10);
+    // A later launch shows the stored advert first and the frame 4 s later: a script sees the advert.
+    if (!firstScreenShown())
+        foundation::RunLoop::main().runUntil(firstScreenShown, 10);
     if (m_options.timing) {
         const std::chrono::duration<double, std::milli> elapsed = std::chrono::steady_clock::now() - m_started;
         const auto sinceStart = ProcessStart::untilNow();
@@ -189,7 +192,7 @@ int Shell::runApplication()
         } else {
             std::snprintf(figure, sizeof figure, "launch: %.3f ms from main()", elapsed.count());
         }
-        m_err << figure << (frameInstalled() ? "" : " (no frame installed)") << std::endl;
+        m_err << figure << (firstScreenShown() ? "" : " (nothing on screen)") << std::endl;
     }
 
     const auto execute = [](const Command& command) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Value.h"
+
 #include "platform/foundation/RunLoop.h"
 
 #include <optional>
@@ -20,8 +22,10 @@ struct ParsedOptions;
 
 // The command line of `portal`:
 //   portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none] [--clock real|virtual]
-//              [--script FILE] [--timing]
-//   portal demo [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]
+//              [--address-book granted|denied] [--script FILE] [--timing] [--launch-notification JSON]
+//   portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--address-book ...]
+//               [--timing] [--launch-notification JSON]
+//              (a fresh home unless --home names one to keep between runs, so that a later launch can be seen)
 //   portal pictures [--root DIR]     (draws the bundle and demo pictures into the source tree)
 //   portal help                      (this usage and every script command)
 // The clock is virtual for `portal run` with a script and real otherwise, unless --clock says.
@@ -32,8 +36,13 @@ struct ShellOptions {
     std::string iosVersion = "7.0";
     ScreenOption screen = ScreenOption::Tall;
     foundation::ClockMode clock = foundation::ClockMode::Real;
+    // The user's answer when the application asks for the address book.
+    bool addressBookGranted = true;
     std::optional<std::string> script;
-    // Prints the time to the installed frame, from main() and from the start of the process, on standard error.
+    // The launch options of a launch from a remote notification (--launch-notification JSON), else absent.
+    foundation::Value launchOptions;
+    // Prints the time to the first screen (the frame or the advert), from main() and from the start of the process,
+    // on standard error.
     bool timing = false;
     // `portal pictures`: the source tree to write into.
     std::string root = ".";

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
         return failed.empty() ? 0 : 1;
     }
 
-    const int status = shell::Shell(options, [] { app::launchApplication(); }, started).run();
+    const int status = shell::Shell(options, [&options] { app::launchApplication(options.launchOptions); }, started).run();
     // Detached background work of the application may still run: leave without tearing down what it uses.
     std::cout.flush();
     std::cerr.flush();

@@ -1,18 +1,462 @@
 #include "web/RQNewsListViewController.h"
 
-RQNewsListViewController::RQNewsListViewController(CreateKey key, std::string URLString, int style,
-    foundation::Value conDic, std::string titile)
-    : ViewController(key)
-    , m_URLString(std::move(URLString))
-    , m_style(style)
-    , m_conDic(std::move(conDic))
-    , m_titile(std::move(titile))
+#include "app/AppDelegate.h"
+#include "photos/KZPhoto.h"
+#include "photos/KZPhotoBrowser.h"
+#include "platform/foundation/Digest.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/kits/ProgressHud.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
+#include "web/ShareFlow.h"
+#include "web/WebLoadingCover.h"
+#include "web/WebPageRules.h"
+
+using foundation::describe;
+using foundation::Dictionary;
+using foundation::Value;
+using graphics::Color;
+using graphics::Font;
+using graphics::Rect;
+
+namespace {
+
+constexpr int notLoggedInAlertTag = 8888;
+
+bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
+bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
+
+Value settings()
 {
-    setTitle(m_titile);
+    auto delegate = AppDelegate::shared();
+    return delegate ? delegate->XMLDict() : Value();
 }
 
+bool loggedIn() { return foundation::UserDefaults::standard().stringForKey("loginSuccess") == std::optional<std::string>("yes"); }
+
+std::string userName() { return foundation::UserDefaults::standard().stringForKey("username").value_or(""); }
+
+// The favourites store takes property-list values only: a JSON null is kept as the empty text.
+Value storable(const Value& value)
+{
+    if (value.isNull())
+        return Value("");
+    if (const auto* list = value.array()) {
+        foundation::Array copy;
+        for (const auto& item : *list)
+            copy.push_back(storable(item));
+        return Value(std::move(copy));
+    }
+    if (const auto* dictionary = value.dictionary()) {
+        Dictionary copy;
+        for (const auto& [key, item] : *dictionary) {
+            if (!item.isAbsent())
+                copy.set(key, storable(item));
+        }
+        return Value(std::move(copy));
+    }
+    return value;
+}
+
+template<typename T>
+std::shared_ptr<T> self(const std::weak_ptr<ui::ViewController>& weak)
+{
+    return std::static_pointer_cast<T>(weak.lock());
+}
+
+}
+
+RQNewsListViewController::RQNewsListViewController(CreateKey key, std::string URLString, int style,
+    Value conDic, std::string titile)
+    : ViewController(key)
+    , m_urlstring(std::move(URLString))
+    , m_style(style)
+    , m_contentDic(std::move(conDic))
+    , m_titileLab(std::move(titile))
+{
+    setTitle(m_titileLab);
+}
+
+RQNewsListViewController::~RQNewsListViewController() { foundation::RunLoop::main().cancelPreviousPerformRequests(this); }
+
 std::shared_ptr<RQNewsListViewController> RQNewsListViewController::create(std::string URLString, int style,
-    foundation::Value conDic, std::string titile)
+    Value conDic, std::string titile)
 {
     return make<RQNewsListViewController>(std::move(URLString), style, std::move(conDic), std::move(titile));
 }
+
+std::string RQNewsListViewController::md5(const std::string& text) { return foundation::md5Hex(text); }
+
+Value RQNewsListViewController::storedFavourites(const std::string& name)
+{
+    return foundation::UserDefaults::standard().objectForKey("collect")[name];
+}
+
+Rect RQNewsListViewController::restingFrame() const
+{
+    return { 0, isNewIOS() ? 20.0 : 0.0, 320, isFourInch() ? 535.0 : 447.0 };
+}
+
+void RQNewsListViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    kits::ProgressHud::showWithStatus("");
+    if (auto* navigation = navigationController())
+        navigation->setNavigationBarHidden(true);
+    view()->setBackgroundColor(Color::white());
+
+    bool newIOS = isNewIOS();
+    double headerHeight = newIOS ? 55 : 35;
+    buildHeader(headerHeight);
+
+    auto me = std::static_pointer_cast<RQNewsListViewController>(shared_from_this());
+    auto webView = ui::WebView::create({ 0, headerHeight, 320, isFourInch() ? 498.0 : 410.0 });
+    webView->setBackgroundColor(Color::clear());
+    webView->setOpaque(false);
+    webView->setDelegate(me);
+    webView->setScalesPageToFit(true);
+    webView->scrollView()->setShowsHorizontalScrollIndicator(false);
+    webView->scrollView()->setShowsVerticalScrollIndicator(true);
+    for (const auto& subview : webView->subviews()) {
+        if (auto* scroll = dynamic_cast<ui::ScrollView*>(subview.get()))
+            scroll->setBounces(false);
+    }
+    view()->addSubview(webView);
+    m_aWebView = webView;
+    webViewInformation();
+
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    WebLoadingCover::Layout layout;
+    layout.frame = webView->frame();
+    layout.spinnerY = isFourInch() ? 248 : 160;
+    layout.reloadY = isFourInch() ? 228 : 140;
+    layout.outOfSight = { 0, -(newIOS ? 480.0 : 460.0) - (isFourInch() ? 88.0 : 0.0), 320, isFourInch() ? 478.0 : 390.0 };
+    auto cover = WebLoadingCover::create(layout, [weak] {
+        if (auto page = self<RQNewsListViewController>(weak))
+            page->reloadAgain();
+    });
+    view()->addSubview(cover);
+    m_aCurrentView = cover;
+
+    if (m_styletype != "yes") {
+        auto drag = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
+            if (auto page = self<RQNewsListViewController>(weak))
+                page->OnDrag(recognizer);
+        });
+        drag->setMinimumNumberOfTouches(1);
+        drag->setMaximumNumberOfTouches(2);
+        drag->setDelegate(me);
+        webView->addGestureRecognizer(drag);
+        if (!view()->subviews().empty())
+            view()->subviews().front()->addGestureRecognizer(ui::PanGestureRecognizer::create());
+        cover->addGestureRecognizer(ui::PanGestureRecognizer::create());
+    }
+
+    buildMoreView();
+
+    auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
+        if (auto page = self<RQNewsListViewController>(weak))
+            page->tap(recognizer);
+    });
+    idle->setDelegate(me);
+    view()->addGestureRecognizer(idle);
+}
+
+void RQNewsListViewController::buildHeader(double height)
+{
+    bool newIOS = isNewIOS();
+    auto header = ui::View::create({ 0, 0, 320, height });
+    auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
+    backdrop->setImage(graphics::Image::named("back.png"));
+    header->addSubview(backdrop);
+
+    auto back = ui::Button::create({ 13, newIOS ? 20.0 : 0.0, 60, 35 });
+    back->setTitle("返回", ui::ControlState::Normal);
+    back->setTitleColor(Color::white(), ui::ControlState::Normal);
+    back->titleLabel()->setFont(Font::named("Helvetica-Bold", 15));
+    back->setContentEdgeInsets({ 0, 0, 0, 8 });
+    back->addTarget(weak_from_this(), &RQNewsListViewController::goUpView, ui::ControlEvent::TouchUpInside);
+    header->addSubview(back);
+
+    auto arrow = ui::ImageView::create({ 10, newIOS ? 18.0 : -1.5, 10, 35 });
+    arrow->setImage(graphics::Image::named("fh.png"));
+    arrow->setBackgroundColor(Color::clear());
+    header->addSubview(arrow);
+
+    auto title = ui::Label::create({ 60, newIOS ? 10.0 : 0.0, 230, newIOS ? 55.0 : 35.0 });
+    title->setText(m_titileLab);
+    title->setFont(Font::named("Helvetica-Bold", 18));
+    title->setTextColor(Color::white());
+    title->setBackgroundColor(Color::clear());
+    header->addSubview(title);
+
+    auto more = ui::Button::create({ 280, newIOS ? 20.0 : 0.0, 40, 35 });
+    more->setBackgroundImage(graphics::Image::named("fenxwu.png"), ui::ControlState::Normal);
+    more->addTarget(weak_from_this(), &RQNewsListViewController::goMore, ui::ControlEvent::TouchUpInside);
+    header->addSubview(more);
+
+    view()->addSubview(header);
+}
+
+void RQNewsListViewController::buildMoreView()
+{
+    bool withCollect = false;
+    if (auto delegate = AppDelegate::shared()) {
+        for (const auto& entry : delegate->bartitle())
+            withCollect |= entry["type"].textOr("") == "UserManage";
+    }
+    auto more = ui::View::create({ 245, -200, 70, 83 });
+    more->setBackgroundColor(Color::white());
+    auto item = [&](double y, const char* picture, const char* text, void (RQNewsListViewController::*action)()) {
+        auto button = ui::Button::create({ 5, y, 65, 40 });
+        button->setImage(graphics::Image::named(picture), ui::ControlState::Normal);
+        button->addTarget(weak_from_this(), action, ui::ControlEvent::TouchUpInside);
+        more->addSubview(button);
+        auto label = ui::Label::create({ 25, y, 65, 40 });
+        label->setText(text);
+        label->setFont(Font::systemFont(14));
+        label->setBackgroundColor(Color::clear());
+        more->addSubview(label);
+        return std::make_pair(button, label);
+    };
+    auto separator = ui::View::create({ 0, 41, 65, 1.4 });
+    separator->setBackgroundColor(Color(220.0 / 256, 217.0 / 256, 217.0 / 256, 1));
+    if (withCollect) {
+        auto [button, label] = item(0, "fenxyi.png", "收藏", &RQNewsListViewController::collect);
+        m_collectBtn = button;
+        m_collectLabel = label;
+        more->addSubview(separator);
+        item(43, "fenxer.png", "分享", &RQNewsListViewController::share);
+    } else {
+        item(0, "fenxer.png", "分享", &RQNewsListViewController::share);
+        more->addSubview(separator);
+    }
+    more->setHidden(false);
+    view()->addSubview(more);
+    m_moreView = more;
+    m_IsShowMoreview = 1;
+}
+
+void RQNewsListViewController::webViewInformation()
+{
+    bool small = ui::Device::current().screenMode() == ui::ScreenMode::Size640x960;
+    int width = small ? 640 : 320;
+    int height = small ? 960 : 480;
+    std::string address = m_urlstring + "&width=" + std::to_string(width) + "&height=" + std::to_string(height);
+    m_newsRequest = foundation::UrlRequest::withUrl(address);
+    if (auto webView = m_aWebView.lock())
+        webView->loadRequest(m_newsRequest);
+
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    foundation::Thread::detach([weak, address] {
+        auto pictures = WebPictureList::fetch(address);
+        foundation::RunLoop::main().post([weak, pictures = std::move(pictures)]() mutable {
+            if (auto page = self<RQNewsListViewController>(weak))
+                page->m_pictures = std::move(pictures);
+        });
+    });
+}
+
+void RQNewsListViewController::goUpView()
+{
+    auto protector = shared_from_this();
+    if (auto* navigation = navigationController())
+        navigation->popViewControllerAnimated(true);
+    kits::ProgressHud::dismiss();
+}
+
+void RQNewsListViewController::webViewDidStartLoad(ui::WebView& webView)
+{
+    webView.setUserInteractionEnabled(false);
+    if (isNewIOS())
+        webView.setScalesPageToFit(false);
+    if (auto cover = m_aCurrentView.lock())
+        cover->loadStarted(m_aWebView);
+}
+
+void RQNewsListViewController::webViewDidFinishLoad(ui::WebView& webView)
+{
+    webView.setUserInteractionEnabled(true);
+    if (auto cover = m_aCurrentView.lock())
+        cover->loadFinished();
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
+        if (auto page = self<RQNewsListViewController>(weak))
+            page->show();
+    });
+    webView.stringByEvaluatingJavaScriptFromString(WebPageRules::createJavaScript());
+}
+
+std::uint8_t RQNewsListViewController::isReload() const
+{
+    auto cover = m_aCurrentView.lock();
+    return cover ? cover->isReload() : 0;
+}
+
+void RQNewsListViewController::reloadWeb()
+{
+    if (auto cover = m_aCurrentView.lock())
+        cover->reloadWeb(m_aWebView.lock().get());
+}
+
+void RQNewsListViewController::reloadAgain()
+{
+    if (auto cover = m_aCurrentView.lock())
+        cover->showSpinner();
+    if (auto webView = m_aWebView.lock())
+        webView->loadRequest(m_newsRequest);
+}
+
+void RQNewsListViewController::show()
+{
+    kits::ProgressHud::dismiss();
+    if (auto cover = m_aCurrentView.lock())
+        cover->moveOutOfSight();
+}
+
+bool RQNewsListViewController::shouldStartLoadWithRequest(ui::WebView&, const foundation::UrlRequest& request,
+    ui::WebViewNavigationType type)
+{
+    auto protector = shared_from_this();
+    if (auto tapped = WebPageRules::tappedPicture(request.url)) {
+        m_pictures.openBrowser(*tapped, m_numId, m_imagePhoto,
+            std::static_pointer_cast<RQNewsListViewController>(shared_from_this()), navigationController());
+    }
+    return WebPageRules::followLinkRule(request, type, navigationController());
+}
+
+unsigned RQNewsListViewController::numberOfPhotosInPhotoBrowser(KZPhotoBrowser&)
+{
+    return static_cast<unsigned>(m_imagePhoto.size());
+}
+
+std::shared_ptr<KZPhotoProtocol> RQNewsListViewController::photoAtIndex(KZPhotoBrowser&, unsigned index)
+{
+    return index < m_imagePhoto.size() ? m_imagePhoto[index] : nullptr;
+}
+
+void RQNewsListViewController::goMore()
+{
+    auto more = m_moreView.lock();
+    if (!more)
+        return;
+    auto rowId = describe(m_contentDic["id"]);
+    if (loggedIn() && storedFavourites(userName()).dictionary() && storedFavourites(userName()).dictionary()->contains(rowId)) {
+        if (auto label = m_collectLabel.lock()) {
+            label->setText("已收藏");
+            label->setTextColor(Color(141.0 / 256, 141.0 / 256, 141.0 / 256, 1));
+        }
+        if (auto button = m_collectBtn.lock()) {
+            button->setImage(graphics::Image::named("fenxyib@2x.png"), ui::ControlState::Normal);
+            button->setEnabled(false);
+        }
+    }
+    bool newIOS = isNewIOS();
+    if (m_IsShowMoreview == 1) {
+        more->setFrame({ 245, newIOS ? 55.0 : 35.0, 70, 83 });
+        m_IsShowMoreview = 0;
+    } else {
+        more->setFrame({ 245, -200, 70, 83 });
+        m_IsShowMoreview = 1;
+    }
+}
+
+void RQNewsListViewController::collect()
+{
+    if (auto more = m_moreView.lock())
+        more->setFrame({ 245, -200, 70, 83 });
+    m_IsShowMoreview = 1;
+    if (!loggedIn()) {
+        auto alert = ui::AlertView::create("温馨提示", "您尚未登录，请先登录再订餐", {}, "确定");
+        alert->setTag(notLoggedInAlertTag);
+        alert->show();
+        return;
+    }
+    auto& defaults = foundation::UserDefaults::standard();
+    auto name = userName();
+    Value store = defaults.objectForKey("collect");
+    Dictionary all = store.dictionary() ? *store.dictionary() : Dictionary();
+    Dictionary mine = all[name].dictionary() ? *all[name].dictionary() : Dictionary();
+    mine.set(describe(m_contentDic["id"]), storable(m_contentDic));
+    all.set(name, Value(std::move(mine)));
+    defaults.setObject(Value(std::move(all)), "collect");
+}
+
+void RQNewsListViewController::share()
+{
+    Value config = settings();
+    auto appsid = describe(config["appsid"]);
+    auto id = describe(m_contentDic["id"]);
+    auto base = describe(config["sharesiteaddress"]) + "/NewsView.aspx?appid=" + appsid + "&id=" + id;
+    std::string link;
+    if (loggedIn()) {
+        link = base + "&key=" + md5(appsid + userName());
+    } else {
+        link = base;
+        ShareFlow::showNotLoggedInToast(*view());
+    }
+    auto title = describe(m_contentDic["title"]);
+    auto content = ShareFlow::content(title + "-" + describe(config["appname"]), title, link,
+        describe(m_contentDic["abstract"]), m_contentDic["imageurl"].textOr(""), kits::ShareMediaType::News, title);
+    ShareFlow::share(std::move(content), std::static_pointer_cast<RQNewsListViewController>(shared_from_this()));
+}
+
+kits::ShareContent RQNewsListViewController::willPublishContent(kits::ShareContent content, kits::ShareType)
+{
+    return ShareFlow::withSiteAddress(std::move(content), " ");
+}
+
+void RQNewsListViewController::OnDrag(ui::GestureRecognizer& recognizer)
+{
+    auto webView = m_aWebView.lock();
+    if (!webView)
+        return;
+    graphics::Point location = recognizer.locationInView(webView.get());
+    if (recognizer.state() == ui::GestureRecognizerState::Began)
+        m_beginPoint = location;
+    auto& page = *view();
+    page.setCenter({ page.center().x + location.x - m_beginPoint.x, page.center().y });
+    if (page.center().x < 160)
+        page.setFrame(restingFrame());
+    if (recognizer.state() == ui::GestureRecognizerState::Ended) {
+        if (page.center().x <= 300)
+            less();
+        else
+            greater();
+    }
+}
+
+void RQNewsListViewController::less()
+{
+    std::weak_ptr<ui::View> page = view();
+    Rect frame = restingFrame();
+    ui::View::animate(0.3, [page, frame] {
+        if (auto view = page.lock())
+            view->setFrame(frame);
+    });
+}
+
+void RQNewsListViewController::greater()
+{
+    std::weak_ptr<ui::View> page = view();
+    Rect frame = restingFrame();
+    frame.origin.x = 320;
+    ui::View::animate(0.5, [page, frame] {
+        if (auto view = page.lock())
+            view->setFrame(frame);
+    });
+}
+
+void RQNewsListViewController::tap(ui::GestureRecognizer&) { }

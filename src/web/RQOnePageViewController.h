@@ -1,24 +1,44 @@
 #pragma once
 
+#include "photos/KZPhotoBrowserDelegate.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UrlRequest.h"
+#include "platform/kits/ShareViewDelegate.h"
+#include "platform/ui/GestureRecognizerDelegate.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/WebViewDelegate.h"
+#include "web/WebPictureList.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
-// The web page of a "onepage" entry: its generated page ("yes") or the entry's own address ("no").
-class RQOnePageViewController : public ui::ViewController {
+class KZPhoto;
+class WebLoadingCover;
+namespace ui {
+class ActivityIndicatorView;
+class Button;
+class GestureRecognizer;
+class WebView;
+}
+
+// The web page of a "onepage" entry, in one of two kinds. "yes": the content server's page of the entry's block
+// under a title, with the loading cover and its watchdog and taps on pictures into the photo browser. "no": the
+// entry's own address under the logo, with share and reload buttons, following the address of every tab the
+// container selects ("urlclick"). Both open clicked links in the secondary page. Main thread, but the picture-list
+// fetch.
+class RQOnePageViewController : public ui::ViewController,
+                                public ui::WebViewDelegate,
+                                public KZPhotoBrowserDelegate,
+                                public ui::GestureRecognizerDelegate,
+                                public kits::ShareViewDelegate {
 public:
-    RQOnePageViewController(CreateKey key, std::string URLString, std::string planId, int otherId, std::string titile)
-        : ViewController(key)
-        , m_URLString(std::move(URLString))
-        , m_webType(std::move(planId))
-        , m_otherId(otherId)
-        , m_titileLab(std::move(titile))
-    {
-    }
-    static std::shared_ptr<RQOnePageViewController> create(std::string URLString, std::string planId, int otherId, std::string titile)
-    {
-        return make<RQOnePageViewController>(std::move(URLString), std::move(planId), otherId, std::move(titile));
-    }
+    RQOnePageViewController(CreateKey key, std::string URLString, std::string planId, int otherId, std::string titile);
+    ~RQOnePageViewController() override;
+    // initWithString:planId:otherId:titile: — the page address, the kind ("yes" or "no"), the back-button flag and
+    // the title.
+    static std::shared_ptr<RQOnePageViewController> create(std::string URLString, std::string planId, int otherId, std::string titile);
 
     const std::string& URLString() const { return m_URLString; }
     void setURLString(std::string URLString) { m_URLString = std::move(URLString); }
@@ -29,9 +49,59 @@ public:
     const std::string& titileLab() const { return m_titileLab; }
     void setTitileLab(std::string titileLab) { m_titileLab = std::move(titileLab); }
 
+    std::shared_ptr<ui::WebView> webView() const { return m_webView.lock(); }
+    const foundation::UrlRequest& currentRequest() const { return m_request; }
+    std::shared_ptr<WebLoadingCover> loadingCover() const { return m_cover.lock(); }
+    const std::vector<std::string>& imgConArray() const { return m_pictures.imgConArray; }
+    const std::vector<std::string>& titleArray() const { return m_pictures.titleArray; }
+    const std::vector<std::shared_ptr<KZPhoto>>& imagePhoto() const { return m_imagePhoto; }
+    std::uint8_t isReload() const;
+    // "document.title" of the last finished load; empty before one.
+    const std::string& webTitle() const { return m_webTitle; }
+
+    // The appearances of one-page screens while the first entry is a one-page entry; tests start each run at 0.
+    static void resetAppearanceCount();
+
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+    void webViewInformation();
+    void goUpView();
+    void shareBtn();
+    void buyibanaN();
+    void reloadWeb();
+    void reloadAgain();
+    void show();
+    void getUrl(const foundation::Notification& notification);
+    void tap(ui::GestureRecognizer& recognizer);
+
+    bool shouldStartLoadWithRequest(ui::WebView& webView, const foundation::UrlRequest& request,
+        ui::WebViewNavigationType type) override;
+    void webViewDidStartLoad(ui::WebView& webView) override;
+    void webViewDidFinishLoad(ui::WebView& webView) override;
+    void didFailLoadWithError(ui::WebView& webView, const foundation::Error& error) override;
+
+    unsigned numberOfPhotosInPhotoBrowser(KZPhotoBrowser& browser) override;
+    std::shared_ptr<KZPhotoProtocol> photoAtIndex(KZPhotoBrowser& browser, unsigned index) override;
+
+    kits::ShareContent willPublishContent(kits::ShareContent content, kits::ShareType type) override;
+
 private:
+    bool isBuilt() const { return m_webType == "yes"; }
+
     std::string m_URLString;
     std::string m_webType;
     int m_otherId = 0;
     std::string m_titileLab;
+
+    std::weak_ptr<ui::WebView> m_webView;
+    foundation::UrlRequest m_request;
+    std::weak_ptr<WebLoadingCover> m_cover;
+    WebPictureList m_pictures;
+    std::vector<std::shared_ptr<KZPhoto>> m_imagePhoto;
+    int m_numId = 0;
+    std::weak_ptr<ui::Button> m_reloadButton;
+    std::weak_ptr<ui::ActivityIndicatorView> m_indicator;
+    std::string m_webTitle;
+    foundation::Observation m_urlclick;
 };

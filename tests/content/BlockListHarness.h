@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -88,7 +90,34 @@ public:
         }
     }
 
+    ~BlockServer()
+    {
+        releasePage1();
+        m_server.stop();
+    }
+
     support::ContentServer& server() { return m_server; }
+
+    // A slow server under the test's control: page-1 replies wait until released.
+    void holdPage1()
+    {
+        std::lock_guard lock(m_mutex);
+        m_holding = true;
+    }
+    void releasePage1()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holding = false;
+        }
+        m_gate.notify_all();
+    }
+    // Waits until `count` page-1 requests wait at the gate; false on time-out.
+    bool waitUntilHeld(int count = 1, double seconds = 5)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_gate.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_held >= count; });
+    }
     std::string api() const { return m_server.url("/api.aspx?"); }
 
     void set(const std::string& type, const std::string& block, Block content)
@@ -124,7 +153,13 @@ public:
 private:
     support::Reply answer(const std::string& type, const support::ReceivedRequest& request)
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        if (m_holding && !request.queryMap.contains("st") && request.queryMap.count("page") && request.queryMap.at("page") == "1") {
+            ++m_held;
+            m_gate.notify_all();
+            m_gate.wait(lock, [&] { return !m_holding; });
+            --m_held;
+        }
         auto block = request.queryMap.count("blocks_id") ? request.queryMap.at("blocks_id") : "";
         Block& content = m_blocks[{ type, block }];
         foundation::Dictionary reply;
@@ -150,6 +185,9 @@ private:
 
     support::ContentServer m_server;
     std::mutex m_mutex;
+    std::condition_variable m_gate;
+    bool m_holding = false;
+    int m_held = 0;
     std::map<std::pair<std::string, std::string>, Block> m_blocks;
 };
 
@@ -226,6 +264,8 @@ public:
         setting("probehosta", hostA);
         setting("probehostb", hostB);
         setting("nopictureaddress", blocks.server().url("/nopic.png"));
+        for (const auto& [name, value] : extraSettings)
+            setting(name, value);
         settings += "</resources>\n";
         std::ofstream(simulator.bundle() / "strings.xml", std::ios::trunc) << settings;
 
@@ -239,6 +279,9 @@ public:
         app = std::make_shared<AppDelegate>();
         ASSERT_TRUE(simulator.launch(app, std::move(launchOptions)));
     }
+
+    // Further settings that the next launch writes.
+    std::map<std::string, std::string> extraSettings;
 
     // The root list of navigation entry `index`.
     std::shared_ptr<BlockListViewController> listOf(std::size_t index) const

@@ -27,11 +27,10 @@ TEST_F(BlockListLoadTests, FirstOpeningWithoutCacheLoadsPageOneInTheBackgroundTh
         const char* type;
         const char* cacheFile;
         const char* countKey;
-        int shownBeforeRefresh; // product lists show a background page 1 with the next reload only
     };
     const Case cases[] = {
-        { 1, "AppNewBlocks", "plan101.plist", "newCount101", 10 },
-        { 2, "AppProductsBlocks", "product201.plist", "proPageCount", 0 },
+        { 1, "AppNewBlocks", "plan101.plist", "newCount101" },
+        { 2, "AppProductsBlocks", "product201.plist", "proPageCount" },
     };
     ListWorld w;
     for (const auto& c : cases) {
@@ -53,7 +52,7 @@ TEST_F(BlockListLoadTests, FirstOpeningWithoutCacheLoadsPageOneInTheBackgroundTh
         EXPECT_EQ(*cached, blockRows(block, 10));
         EXPECT_EQ(list->Stitle(), blockRows(block, 10));
         EXPECT_EQ(list->pageNum(), 2);
-        EXPECT_EQ(shownRows(*list), c.shownBeforeRefresh);
+        EXPECT_EQ(shownRows(*list), 10) << "a page 1 from the background shows as it arrives";
         EXPECT_EQ(foundation::UserDefaults::standard().objectForKey(c.countKey), Value("12")) << "as the server sent it";
 
         // One second after juhua the change check runs; "3" loads page 1 again.
@@ -426,5 +425,84 @@ TEST_F(BlockListLoadTests, HugeRowCountsGivePageCountsThatKeepPagingAtEveryOpeni
         EXPECT_EQ(shownRows(*reopened), 10);
         EXPECT_TRUE(w.blocks.log("AppNewBlocks").empty());
         EXPECT_EQ(w.simulator.alerts().size(), 1u);
+    }
+}
+
+TEST_F(BlockListLoadTests, APageOneArrivingAfterAPullUpStartsThePagingAgainWithoutSkippingAPage)
+{
+    ListWorld w;
+    // The cache is from before the server changed; its count gives three pages.
+    writeCache("plan101.plist", "101", blockRows("909", 10));
+    foundation::UserDefaults::standard().setObject(Value(30), "newCount101");
+    w.blocks.set("AppNewBlocks", "101", { blockRows("101", 30), Value(30), Value("4") });
+    w.blocks.holdPage1();
+    w.launch(newsAndProducts);
+    auto list = w.openTab(1);
+    ASSERT_TRUE(list);
+
+    // The change check finds changes and sends page 1 to the background, where the server keeps it.
+    w.simulator.wait(1.01);
+    ASSERT_TRUE(w.blocks.waitUntilHeld());
+    list->aTableView()->pullUp();
+    w.simulator.wait(1.01);
+    EXPECT_EQ(w.blocks.log("AppNewBlocks"), (std::vector<std::string> { "check 101 st=2014-3-5 9:07:02", "page 101 1", "page 101 2" }));
+    EXPECT_EQ(list->page(), 2);
+    EXPECT_EQ(shownRows(*list), 20);
+
+    w.blocks.releasePage1();
+    w.simulator.settle();
+    EXPECT_EQ(readCache("plan101.plist", "101"), blockRows("101", 10));
+    EXPECT_EQ(titles(list->Stitle()), titles(blockRows("101", 10))) << "the list shows the page 1 the cache now holds";
+    EXPECT_EQ(shownRows(*list), 10);
+    EXPECT_EQ(list->page(), 1);
+    EXPECT_FALSE(list->aTableView()->endMark());
+
+    // Page 2 comes again, then page 3: nothing is skipped.
+    for (int page : { 2, 3 }) {
+        w.blocks.clearLog();
+        w.pullUp(*list);
+        EXPECT_EQ(w.blocks.log("AppNewBlocks"), (std::vector<std::string> { "page 101 " + std::to_string(page) }));
+        EXPECT_EQ(titles(list->Stitle()), titles(blockRows("101", page * 10)));
+        EXPECT_EQ(shownRows(*list), page * 10);
+    }
+}
+
+TEST_F(BlockListLoadTests, AFirstOpeningShowsAPageOneThatArrivesAfterTheChangeCheckAnsweredNothingChanged)
+{
+    struct Case {
+        std::size_t tab;
+        const char* type;
+        const char* block;
+    };
+    const Case cases[] = {
+        { 1, "AppNewBlocks", "101" },
+        { 2, "AppProductsBlocks", "201" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ListWorld w;
+        w.blocks.set(c.type, c.block, { blockRows(c.block, 25), Value(25), Value("0") });
+        w.blocks.holdPage1();
+        w.launch(newsAndProducts);
+        auto list = w.openTab(c.tab);
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(w.blocks.waitUntilHeld());
+
+        // The automatic refresh runs while page 1 is still on its way; "0" finds no cache to show.
+        w.simulator.wait(1.01);
+        EXPECT_EQ(w.blocks.log(c.type).back(), std::string("check ") + c.block + " st=");
+        EXPECT_EQ(shownRows(*list), 0);
+
+        w.blocks.releasePage1();
+        w.simulator.settle();
+        EXPECT_EQ(titles(list->Stitle()), titles(blockRows(c.block, 10)));
+        EXPECT_EQ(shownRows(*list), 10);
+        EXPECT_EQ(list->pageNum(), 3);
+        EXPECT_FALSE(list->aTableView()->endMark()) << "the end test follows the count that came";
+
+        w.blocks.clearLog();
+        w.pullUp(*list);
+        EXPECT_EQ(w.blocks.log(c.type), (std::vector<std::string> { std::string("page ") + c.block + " 2" }));
+        EXPECT_EQ(shownRows(*list), 20);
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/ui/DeviceDriver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
+#include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,11 @@ TEST(KZPhotoBrowserTests, OpensOnTheStartPageWithItsGeometryAndSwipesToTheNext)
     ASSERT_NE(caption, nullptr);
     EXPECT_EQ(caption->superview(), &paging);
     EXPECT_EQ(h.windowFrame(*caption), (Rect { 0, 568 - 41 - 100, 320, 41 }));
+
+    std::string screen = h.sim.screen();
+    for (auto at = screen.find(h.server.baseUrl()); at != std::string::npos; at = screen.find(h.server.baseUrl()))
+        screen.replace(at, h.server.baseUrl().size(), "SERVER");
+    EXPECT_TRUE(support::Golden::compare(screen, "photos/browser-on-page-5-of-7"));
 
     // The current picture arrived, then its neighbours were fetched; nothing else was.
     EXPECT_EQ(h.photosWithPictures(), (std::vector<unsigned> { 3, 4, 5 }));
@@ -344,7 +350,7 @@ TEST(KZPhotoBrowserTests, AFailedDownloadStopsTheSpinnerAndALaterVisitLoadsAgain
     EXPECT_EQ(h.server.requestsTo(h.path(1)).size(), 2u);
 
     // Fixed on the server: leaving the page and coming back loads it.
-    h.server.reply(h.path(1), support::Reply::bytes(photos_test::pngBytes(64, 48), "image/png"));
+    h.server.reply(h.path(1), support::Reply::bytes(support::blankPng(64, 48), "image/png"));
     h.swipeToNext();
     h.swipeToPrevious();
     EXPECT_NE(h.page(1)->photoImageView().image(), nullptr);
@@ -379,4 +385,24 @@ TEST(KZPhotoBrowserTests, ReloadingDataLeavesOnePagePerIndex)
     EXPECT_EQ(h.sim.findViewsOfClass("KZZoomingScrollView").size(), 1u);
     EXPECT_EQ(h.sim.findViewsOfClass("KZCaptionView").size(), 1u);
     EXPECT_NE(visibleViewShowing("2/3"), nullptr);
+}
+
+TEST(KZPhotoBrowserTests, AnUnloadedViewIsBuiltAgainOnTheStartPage)
+{
+    PhotoBrowserHarness h;
+    h.addPhotos(4);
+    auto browser = KZPhotoBrowser::create(h.host);
+    browser->setNumID(2);
+    browser->view();
+    h.settleLoads();
+    browser->setView(nullptr);
+    browser->viewDidUnload();
+    EXPECT_EQ(browser->currentPageIndex(), 0u);
+
+    const ui::ViewPtr& view = browser->view();
+    EXPECT_EQ(browser->currentPageIndex(), 2u);
+    auto& paging = static_cast<ui::ScrollView&>(*view->subviews().front());
+    ASSERT_EQ(paging.subviews().size(), 2u);
+    EXPECT_EQ(paging.subviews()[0]->tag(), 1002);
+    EXPECT_EQ(static_cast<KZZoomingScrollView&>(*paging.subviews()[0]).photo(), h.host->photos[2]);
 }

@@ -31,7 +31,7 @@ private:
 TEST(KZPhotoTests, LoadsThroughTheDownloaderAndPostsAtEveryEnd)
 {
     PhotoBrowserHarness h;
-    h.server.reply("/a.png", support::Reply::bytes(photos_test::pngBytes(30, 20), "image/png"));
+    h.server.reply("/a.png", support::Reply::bytes(support::blankPng(30, 20), "image/png"));
     h.server.reply("/missing.png", support::Reply::notFound());
     auto& downloader = net::ImageDownloader::shared();
 
@@ -71,7 +71,7 @@ TEST(KZPhotoTests, LoadsThroughTheDownloaderAndPostsAtEveryEnd)
 TEST(KZPhotoTests, UnloadingOrDestroyingCancelsTheLoad)
 {
     PhotoBrowserHarness h;
-    h.server.reply("/slow.png", support::Reply::bytes(photos_test::pngBytes(30, 20), "image/png"));
+    h.server.reply("/slow.png", support::Reply::bytes(support::blankPng(30, 20), "image/png"));
     h.server.delay("/slow.png", 0.3);
     std::string address = h.server.url("/slow.png");
 

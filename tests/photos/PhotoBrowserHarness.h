@@ -13,6 +13,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "support/ContentServer.h"
+#include "support/Pictures.h"
 #include "support/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -24,12 +25,6 @@
 #include <vector>
 
 namespace photos_test {
-
-inline std::string pngBytes(int width, int height)
-{
-    auto png = graphics::Image::solid({ double(width), double(height) }, graphics::Color::white())->encodePng();
-    return png ? std::string(png->begin(), png->end()) : std::string();
-}
 
 // The screen that opens the browser, as the content screens do: it keeps the photos and answers as data source.
 class PhotoHost : public ui::ViewController, public KZPhotoBrowserDelegate {
@@ -82,7 +77,7 @@ public:
     {
         for (unsigned i = 0; i < count; ++i) {
             unsigned index = static_cast<unsigned>(host->photos.size());
-            server.reply(path(index), support::Reply::bytes(pngBytes(int(size.width), int(size.height)), "image/png"));
+            server.reply(path(index), support::Reply::bytes(support::blankPng(int(size.width), int(size.height)), "image/png"));
             auto photo = KZPhoto::photoWithURL(foundation::Url::create(address(index)));
             photo->setCaption("Title " + std::to_string(index + 1) + ":" + std::to_string(index + 1) + "/"
                 + std::to_string(count));

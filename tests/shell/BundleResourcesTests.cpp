@@ -51,11 +51,11 @@ TEST_F(BundleResourcesTests, SettingsReadWholeAndNameTheDemoServer)
     EXPECT_TRUE(settings["installmanifestaddress"].textOr("").starts_with("https://"));
 }
 
-TEST_F(BundleResourcesTests, NavigationHasFiveTabsAndThreeListedEntries)
+TEST_F(BundleResourcesTests, NavigationHasFiveTabsAndFourListedEntries)
 {
     const auto entries = UXml().jiexiXML("myxml", "daohang");
-    ASSERT_EQ(entries.size(), 8u);
-    const char* types[] = { "firstpage", "news", "produces", "UserManage", "commcenter", "onepage", "tel", "news" };
+    ASSERT_EQ(entries.size(), 9u);
+    const char* types[] = { "firstpage", "news", "produces", "UserManage", "commcenter", "onepage", "tel", "news", "onepage" };
     for (std::size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(entries[i]["type"].textOr(""), types[i]);
@@ -68,6 +68,7 @@ TEST_F(BundleResourcesTests, NavigationHasFiveTabsAndThreeListedEntries)
     EXPECT_GT(entries[0]["Version"].intValue(), 0);
     EXPECT_FALSE(entries[5].contains("weburl")) << "the one-page entry shows the generated page";
     EXPECT_FALSE(entries[6]["weburl"].textOr("").empty());
+    EXPECT_FALSE(entries[8]["weburl"].textOr("").empty()) << "the second one-page entry shows its own address";
 }
 
 TEST_F(BundleResourcesTests, SharingKeysHaveTheirFiveServicesInOrder)

@@ -99,7 +99,7 @@ TEST_F(DemoServerTests, AnswersTheVersionRequestAndRefusesUnknownTypes)
     const auto version = get("/api/Json.aspx?type=app&id=1088");
     const auto reply = foundation::JsonReader::parse(version.text());
     ASSERT_TRUE(reply);
-    EXPECT_EQ((*reply)["Table"][0]["version"].textOr(""), "1.0");
+    EXPECT_EQ((*reply)["Table"][0]["version"].textOr(""), "1.1");
     EXPECT_TRUE((*reply)["Table"][0]["Lowestversion"].isText());
     EXPECT_TRUE((*reply)["Table"][0]["url"].isText());
 
@@ -223,4 +223,46 @@ TEST_F(DemoServerTests, TheUserServiceKnowsTheDemoAccount)
     EXPECT_NE(uploaded, avatar);
     EXPECT_EQ(get(uploaded.substr(m_server.baseUrl().size())).body(), png.substr(0, 40) + "changed");
     EXPECT_EQ(get(avatar.substr(m_server.baseUrl().size())).statusCode(), 404);
+}
+
+TEST_F(DemoServerTests, TheUserServiceRegistersNewNumbersAndResetsPasswords)
+{
+    const auto ask = [&](const std::string& query) {
+        const auto reply = foundation::JsonReader::parse(get("/api/Json.aspx?" + query + "&appid=1088").text());
+        return reply ? (*reply)["error"][0]["Text"].textOr("") : std::string("(no JSON)");
+    };
+    const std::string code = std::string(shell::DemoUserService::demoCode);
+    const std::string fresh = "13900000009";
+
+    // A registration, step by step, with the refusals on the way.
+    const std::pair<std::string, const char*> registration[] = {
+        { "type=MessageAuthenticationCode&phoneNum=1390000000", "手机号码格式不正确" },
+        { "type=MessageAuthenticationCode&phoneNum=13800000000", "该手机号已注册" },
+        { "type=userRegister&phoneNum=" + fresh + "&password=abc123", "请先验证手机号" },
+        { "type=VerificationCode&code=" + code + "&phoneNum=" + fresh, "验证码错误" },
+        { "type=MessageAuthenticationCode&phoneNum=" + fresh, "发送成功！" },
+        { "type=VerificationCode&code=654321&phoneNum=" + fresh, "验证码错误" },
+        { "type=VerificationCode&code=" + code + "&phoneNum=(null)", "验证码错误" },
+        { "type=VerificationCode&code=" + code + "&phoneNum=" + fresh, "Success！" },
+        { "type=userRegister&phoneNum=" + fresh + "&password=abc123", "Success" },
+        { "type=userLogin&phoneNum=" + fresh + "&password=abc123", "登录成功" },
+        { "type=userLogin&phoneNum=" + fresh + "&password=abc124", "手机号或密码错误" },
+        { "type=MessageAuthenticationCode&phoneNum=" + fresh, "该手机号已注册" },
+    };
+    for (const auto& [query, text] : registration)
+        EXPECT_EQ(ask(query), text) << query;
+
+    // A reset of the demo account's password; numbers without an account get none.
+    const std::pair<std::string, const char*> reset[] = {
+        { "type=MessageAuthenticationCode&phoneNum=13900000001&types=1", "该手机号未注册" },
+        { "type=MessageAuthenticationCode&phoneNum=13800000000&types=1", "发送成功！" },
+        { "type=VerificationCode&code=" + code + "&phoneNum=13800000000", "Success！" },
+        { "type=userRegister&types=2&phoneNum=13800000000&password=new456", "Success" },
+        { "type=userLogin&phoneNum=13800000000&password=demo123", "手机号或密码错误" },
+        { "type=userLogin&phoneNum=13800000000&password=new456", "登录成功" },
+        // The code is used up by the reset.
+        { "type=userRegister&types=2&phoneNum=13800000000&password=again789", "请先验证手机号" },
+    };
+    for (const auto& [query, text] : reset)
+        EXPECT_EQ(ask(query), text) << query;
 }

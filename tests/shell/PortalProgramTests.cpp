@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 using testing_shell::portalProgram;
 using testing_shell::runPortal;
 using testing_shell::sourceDirectory;
@@ -64,6 +66,39 @@ TEST(PortalProgramTests, TheDemoShowsTheFiveTabs)
     EXPECT_TRUE(run.err.starts_with("demo server at http://127.0.0.1:")) << run.err;
 }
 
+// A later demo launch on a kept home: the advert the first launch fetched covers the screen for 4 s of the virtual
+// clock while the demo server offers a newer version; then the frame.
+TEST(PortalProgramTests, ALaterDemoLaunchShowsTheAdvertAndTheVersionAlert)
+{
+    TemporaryFolder folder("program-demo-later");
+    const std::string arguments = "demo --clock virtual --home " + (folder.path() / "home").string() + " --script SCRIPT";
+    const auto first = runPortal(folder, arguments, "settle\nalerts\nquit\n");
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, "[]\n");
+
+    const auto later = runPortal(folder, arguments, "tree\nalerts\nalert-tap 下次提醒\nwait 4\ntree\n");
+    ASSERT_EQ(later.status, 0) << later.err;
+    std::istringstream lines(later.out);
+    std::string advert, alerts, frame;
+    std::getline(lines, advert);
+    std::getline(lines, alerts);
+    std::getline(lines, frame);
+    EXPECT_NE(advert.find("{\"class\":\"ImageView\",\"frame\":[0,0,320,568],\"image\":\"launch.jpg\"}"), std::string::npos) << advert;
+    EXPECT_EQ(advert.find("VarexTabBar"), std::string::npos) << advert;
+    EXPECT_NE(alerts.find("\"message\":\"更新啦,最新的版本1.1\""), std::string::npos) << alerts;
+    EXPECT_NE(frame.find("VarexTabBar"), std::string::npos) << frame;
+    EXPECT_EQ(frame.find("launch.jpg"), std::string::npos) << frame;
+}
+
+// A launch from a remote notification: the home screen opens the notified product a second after it loads.
+TEST(PortalProgramTests, ALaunchNotificationOpensItsProductPage)
+{
+    TemporaryFolder folder("program-notification");
+    const auto run = runPortal(folder, R"(demo --launch-notification '{"type":"产品","id":"2001"}' --script SCRIPT)",
+        "wait-for 产品详情 5\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+}
+
 // The demo account as a user meets it: log in, rename, upload an avatar, log out and in again; the second
 // login brings back the new nickname and the uploaded avatar from the demo server.
 TEST(PortalProgramTests, TheDemoAccountLogsInAndKeepsItsNicknameAndAvatar)
@@ -87,4 +122,40 @@ TEST(PortalProgramTests, TheDemoAccountLogsInAndKeepsItsNicknameAndAvatar)
     const auto later = run.out.substr(run.out.find('\n') + 1);
     EXPECT_NE(later.find("\"nickName\":\"小演\""), std::string::npos) << later;
     EXPECT_NE(later.find("/user/avatar/1.png\""), std::string::npos) << later;
+}
+
+// A registration on the demo server: code, countdown, verification, the stored account and the user centre's
+// login with it.
+TEST(PortalProgramTests, TheDemoRegistersAnAccountAndLogsIn)
+{
+    TemporaryFolder folder("program-register");
+    const auto run = runPortal(folder, "demo --script SCRIPT",
+        "wait-for 交流中心\ntap-text 用户中心\ntap-text 注册\nwait 1\n"
+        "tap-tag 10\ntype 13900000009\ntap-tag 20\nwait-for 59秒后可以重新获取验证码\n"
+        "tap-tag 11\ntype 123456\ntap-tag 21\nwait-for 请牢记您输入的手机号码，这将成为您今后登陆的唯一用户信息\n"
+        "tap-tag 12\ntype abc123\ntap-tag 22\nwait 1\nalerts\ndefaults\nquit\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("[]\n")) << run.out;
+    for (const char* pair : { "\"username\":\"13900000009\"", "\"IsAutologin\":\"yes\"", "\"loginSuccess\":\"yes\"",
+             "\"nickName\":\"13900000009\"" })
+        EXPECT_NE(run.out.find(pair), std::string::npos) << pair << "\n" << run.out;
+    EXPECT_EQ(run.out.find("abc123"), std::string::npos) << run.out;
+}
+
+// A favourite on the demo: stored from a news page, listed under the demo account, reopened from its row and
+// deleted by a long press.
+TEST(PortalProgramTests, TheDemoListsReopensAndDeletesAFavourite)
+{
+    TemporaryFolder folder("program-favourites");
+    const auto run = runPortal(folder, "demo --script SCRIPT",
+        "wait-for 用户中心\ntap-text 用户中心\nwait-for 自动登录\n"
+        "tap-text 用户名\ntype 13800000000\ntap-text '密   码'\ntype demo123\ntap-text 登录\nwait-for 演示用户\n"
+        "tap-text 新闻动态\nwait 1\nsettle\ntap-text 华信研发中心迁入高新区新址\nwait 3\nsettle\n"
+        "tap 300 37\ntap-text 收藏\ntap-text 用户中心\nwait 1\ntap-text 我的收藏\nwait 1\n"
+        "wait-for 新研发中心面积八千平方米，可容纳六百名研发人员同时办公。\n"
+        "tap 160 87\nwait-for 新闻动态详情\ntap-text 返回\nwait 1\n"
+        "long-press 160 87 1.2\nalerts\nalert-tap 确定\ndefaults\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    EXPECT_NE(run.out.find("\"message\":\"确定要删除所选内容\""), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\"collect\":{\"13800000000\":{}}"), std::string::npos) << run.out;
 }

@@ -47,6 +47,7 @@ TEST(ShellOptionsTests, ReadsRunAndDemoCommandLines)
         // The demo shows a live server: real time even with a script.
         { "demo", ShellMode::Demo, "", "", "7.0", ScreenOption::Tall, ClockMode::Real, std::nullopt, false },
         { "demo --script s.txt --ios 6.1", ShellMode::Demo, "", "", "6.1", ScreenOption::Tall, ClockMode::Real, "s.txt", false },
+        { "demo --home h --clock virtual", ShellMode::Demo, "", "h", "7.0", ScreenOption::Tall, ClockMode::Virtual, std::nullopt, false },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);
@@ -82,7 +83,10 @@ TEST(ShellOptionsTests, RejectsWrongCommandLines)
         { "run --bundle b --home h --bundle c", "option given twice: --bundle" },
         { "run --bundle b --home h --verbose", "unknown option for run: --verbose" },
         { "demo --bundle b", "unknown option for demo: --bundle" },
+        { "demo --address-book maybe", "unknown address-book answer: maybe (granted or denied)" },
         { "help --all", "unknown option for help: --all" },
+        { "run --bundle b --home h --launch-notification [1]", "not a JSON object: [1]" },
+        { "run --bundle b --home h --launch-notification {", "not a JSON object: {" },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);
@@ -91,4 +95,30 @@ TEST(ShellOptionsTests, RejectsWrongCommandLines)
         ASSERT_TRUE(parsed.error);
         EXPECT_EQ(*parsed.error, test.error);
     }
+}
+
+TEST(ShellOptionsTests, TheAddressBookAnswerIsGrantedUnlessDenied)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "run --bundle b --home h", true },
+        { "run --bundle b --home h --address-book denied", false },
+        { "demo --address-book granted", true },
+        { "demo --address-book denied --ios 6.1", false },
+    };
+    for (const auto& [line, granted] : cases) {
+        const auto parsed = parse(line);
+        ASSERT_TRUE(parsed.options) << line;
+        EXPECT_EQ(parsed.options->addressBookGranted, granted) << line;
+    }
+}
+
+TEST(ShellOptionsTests, LaunchNotificationBecomesTheLaunchOptions)
+{
+    const auto parsed = ShellOptions::parse(std::vector<std::string> {
+        "run", "--bundle", "b", "--home", "h", "--launch-notification", R"({"type":"产品","id":"7"})" });
+    ASSERT_TRUE(parsed.options) << *parsed.error;
+    const auto& notification = parsed.options->launchOptions["UIApplicationLaunchOptionsRemoteNotificationKey"];
+    EXPECT_EQ(notification["type"].textOr(""), "产品");
+    EXPECT_EQ(notification["id"].textOr(""), "7");
+    EXPECT_TRUE(parse("run --bundle b --home h").options->launchOptions.isAbsent());
 }

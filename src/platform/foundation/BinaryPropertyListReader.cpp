@@ -460,8 +460,9 @@ std::optional<Value> BinaryPropertyListReader::convert(Reference object, int dep
             if (!keyObject || !item)
                 return std::nullopt;
             auto name = key(*keyObject);
-            if (!name)
+            if (!name || name->size() > conversion.budget)
                 return std::nullopt;
+            conversion.budget -= name->size();
             auto converted = convert(*item, depth + 1, conversion);
             if (!converted)
                 return std::nullopt;

@@ -1,5 +1,8 @@
 #include "platform/foundation/Bundle.h"
 
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/Sandbox.h"
+
 #include <mutex>
 
 namespace foundation {
@@ -46,6 +49,21 @@ std::optional<std::string> Bundle::pathForResource(std::string_view name, std::s
     if (!std::filesystem::is_regular_file(path, error))
         return std::nullopt;
     return path.string();
+}
+
+Value Bundle::infoDictionary() const
+{
+    auto path = pathForResource("Info", "plist");
+    auto text = path ? Sandbox::readTextFile(*path) : std::nullopt;
+    auto value = text ? PropertyList::decode(*text) : std::nullopt;
+    if (!value || !value->isDictionary())
+        return {};
+    return *value;
+}
+
+Value Bundle::objectForInfoDictionaryKey(std::string_view key) const
+{
+    return infoDictionary()[key];
 }
 
 }

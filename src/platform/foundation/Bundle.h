@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/Value.h"
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +23,12 @@ public:
     // The file "<name>.<type>" (just "<name>" for an empty type) directly inside the bundle, when it exists.
     // Names that would reach outside the folder ("/", "..") find nothing.
     std::optional<std::string> pathForResource(std::string_view name, std::string_view type) const;
+
+    // The bundle's "Info.plist" (XML or binary property list) as a dictionary; absent when it is missing or
+    // unreadable. Read from the file at every call.
+    Value infoDictionary() const;
+    // One key of infoDictionary(); absent when there is none.
+    Value objectForInfoDictionaryKey(std::string_view key) const;
 
 private:
     std::filesystem::path m_path;

@@ -1,6 +1,9 @@
 #include "platform/kits/ShareKit.h"
 
 #include "platform/foundation/Url.h"
+#include "platform/kits/ShareSheet.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Pasteboard.h"
 
 #include <algorithm>
 #include <cctype>
@@ -128,6 +131,48 @@ void ShareKit::reset()
     m_ssoEnabled = true;
     m_connections.clear();
     m_openedUrls.clear();
+    m_serviceSucceeds.clear();
+    m_published.clear();
+    m_lastAuthOptions = {};
+}
+
+void ShareKit::showShareActionSheet(std::vector<ShareType> types, ShareContent content, ShareOptions options,
+    ShareAuthOptions authOptions, ShareResultHandler handler)
+{
+    m_lastAuthOptions = authOptions;
+    ShareSheet::show(std::move(types), std::move(content), std::move(options), std::move(handler));
+}
+
+void ShareKit::publish(ShareType type, ShareContent content, const ShareResultHandler& handler)
+{
+    if (handler)
+        handler(type, ShareState::Begin, nullptr);
+    bool succeeded = true;
+    switch (type) {
+    case ShareType::Copy: {
+        auto& pasteboard = ui::Pasteboard::generalPasteboard();
+        pasteboard.setString(content.copyText.value_or(content.content));
+        pasteboard.setURL(content.copyImage.empty() ? std::nullopt : std::optional<std::string>(content.copyImage));
+        break;
+    }
+    case ShareType::Sms:
+        ui::Application::sharedApplication().openURL("sms:?body=" + foundation::percentEscapeFormValue(content.smsText.value_or(content.content)));
+        break;
+    default: {
+        auto answer = m_serviceSucceeds.find(type);
+        succeeded = answer != m_serviceSucceeds.end() && answer->second;
+        break;
+    }
+    }
+    m_published.push_back({ type, content });
+    if (!handler)
+        return;
+    if (succeeded) {
+        handler(type, ShareState::Success, nullptr);
+    } else {
+        ShareError error { -1, "未配置分享服务" };
+        handler(type, ShareState::Fail, &error);
+    }
 }
 
 }

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "platform/foundation/Value.h"
+#include "platform/kits/ShareContent.h"
+
+#include <map>
+#include <memory>
 
 #include <optional>
 #include <string>
@@ -70,6 +74,23 @@ public:
     const ShareServiceConnection* connection(ShareService service) const;
     const std::vector<ShareOpenUrlRecord>& openedUrls() const { return m_openedUrls; }
 
+    // The sharing half. Shows the share sheet (an action sheet titled by the options, one button per service and
+    // "取消"); a picked service first lets the options' view delegate rewrite the content, then publishes: copy
+    // puts the text on the pasteboard (and the picture address as its address), SMS opens an "sms:" address with
+    // the text, and a social service fails with "未配置分享服务", since no service account is configured here,
+    // unless setServiceSucceeds said otherwise. The handler hears Begin, then Success or Fail, on the main thread.
+    void showShareActionSheet(std::vector<ShareType> types, ShareContent content, ShareOptions options,
+        ShareAuthOptions authOptions, ShareResultHandler handler);
+    // For tests: a social service that answers success.
+    void setServiceSucceeds(ShareType type, bool succeeds) { m_serviceSucceeds[type] = succeeds; }
+    struct Published {
+        ShareType type;
+        ShareContent content;
+    };
+    // What was published, in order.
+    const std::vector<Published>& published() const { return m_published; }
+    const ShareAuthOptions& lastAuthOptions() const { return m_lastAuthOptions; }
+
     // For tests: back to the unregistered state.
     void reset();
 
@@ -82,6 +103,12 @@ private:
     bool m_ssoEnabled = true;
     std::vector<ShareServiceConnection> m_connections;
     std::vector<ShareOpenUrlRecord> m_openedUrls;
+    std::map<ShareType, bool> m_serviceSucceeds;
+    std::vector<Published> m_published;
+    ShareAuthOptions m_lastAuthOptions;
+
+    friend class ShareSheet;
+    void publish(ShareType type, ShareContent content, const ShareResultHandler& handler);
 };
 
 }

@@ -134,21 +134,37 @@ void SideMenuContainer::showRightController(bool animated)
     auto protector = shared_from_this();
     view();
     placeRight();
+    // The panel's controller hears it coming into sight, as a child whose view enters a shown window does.
+    std::shared_ptr<ui::ViewController> appearing;
+    if (!m_showingRight && isOnScreen())
+        appearing = m_rightController;
     m_showingRight = true;
     if (m_tap)
         m_tap->setEnabled(true);
-    slide(-menuWidth, animated, {});
+    if (appearing)
+        appearing->beginAppearanceTransition(true, animated);
+    slide(-menuWidth, animated, [appearing] {
+        if (appearing)
+            appearing->endAppearanceTransition();
+    });
 }
 
 void SideMenuContainer::showRootController(bool animated)
 {
     auto protector = shared_from_this();
     view();
+    std::shared_ptr<ui::ViewController> disappearing;
+    if (m_showingRight && m_rightController && m_rightController->viewIfLoaded() && isOnScreen())
+        disappearing = m_rightController;
     m_showingRight = false;
     if (m_tap)
         m_tap->setEnabled(false);
+    if (disappearing)
+        disappearing->beginAppearanceTransition(false, animated);
     std::weak_ptr<SideMenuContainer> weakSelf = std::static_pointer_cast<SideMenuContainer>(shared_from_this());
-    slide(0, animated, [weakSelf] {
+    slide(0, animated, [weakSelf, disappearing] {
+        if (disappearing)
+            disappearing->endAppearanceTransition();
         // The panel leaves the tree once the root covers it again (unless it was reopened meanwhile).
         auto self = weakSelf.lock();
         if (self && !self->m_showingRight && self->m_rightController) {
@@ -156,6 +172,11 @@ void SideMenuContainer::showRootController(bool animated)
                 rightView->removeFromSuperview();
         }
     });
+}
+
+bool SideMenuContainer::isOnScreen() const
+{
+    return appearanceState() == ui::AppearanceState::Appeared || appearanceState() == ui::AppearanceState::Appearing;
 }
 
 void SideMenuContainer::pan(ui::PanGestureRecognizer& recognizer)

@@ -13,7 +13,8 @@ namespace kits {
 
 // A container that slides its root controller's view aside to uncover a right-hand panel. The right controller's
 // view fills the container below the root view; opening moves the root view `menuWidth` points to the left, so
-// only the right-hand `menuWidth` points of the panel show. A pan on the root view that no recogniser of the
+// only the right-hand `menuWidth` points of the panel show; while the container is on screen the right controller
+// hears its appearance callbacks as the panel opens and closes. A pan on the root view that no recogniser of the
 // touched views claims drags it open or closed; a tap on the moved root view closes it. Owns both controllers.
 // Main thread only.
 class SideMenuContainer : public ui::ViewController {
@@ -42,6 +43,7 @@ public:
 private:
     void installRoot();
     void placeRight();
+    bool isOnScreen() const;
     void slide(double offset, bool animated, std::function<void()> completion);
     void pan(ui::PanGestureRecognizer& recognizer);
 

@@ -11,6 +11,8 @@ WebScrollView::WebScrollView(CreateKey key, WebView& webView)
     : ScrollView(key, webView.bounds())
     , m_webView(webView)
 {
+    // The phone's page bounces vertically even when it is shorter than the view.
+    setAlwaysBounceVertical(true);
 }
 
 std::shared_ptr<WebScrollView> WebScrollView::create(WebView& webView) { return make<WebScrollView>(webView); }

@@ -48,3 +48,33 @@ TEST(BundleTests, FindsOnlyFilesDirectlyInsideTheBundle)
     EXPECT_FALSE(Bundle::mainBundle().pathForResource("strings", "xml"));
     fs::remove_all(root);
 }
+
+TEST(BundleTests, InfoDictionaryKeysComeFromAnInfoPlistThatHoldsADictionary)
+{
+    auto root = fs::temp_directory_path() / ("bundle-info-tests-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    Bundle bundle(root);
+    const struct {
+        const char* contents; // nullptr: no Info.plist
+        const char* version;  // nullptr: absent
+    } cases[] = {
+        { R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+          R"(<key>CFBundleShortVersionString</key><string>2.3.1</string></dict></plist>)", "2.3.1" },
+        { R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict/></plist>)", nullptr },
+        { R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><array><string>2.3.1</string></array></plist>)", nullptr },
+        { "not a property list", nullptr },
+        { nullptr, nullptr },
+    };
+    for (const auto& c : cases) {
+        fs::remove(root / "Info.plist");
+        if (c.contents)
+            std::ofstream(root / "Info.plist") << c.contents;
+        auto version = bundle.objectForInfoDictionaryKey("CFBundleShortVersionString");
+        if (c.version)
+            EXPECT_EQ(version.textOr("<none>"), c.version);
+        else
+            EXPECT_TRUE(version.isAbsent()) << (c.contents ? c.contents : "no file");
+    }
+    fs::remove_all(root);
+}

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <random>
 
 using namespace foundation;
@@ -59,6 +60,26 @@ TEST(PropertyListTest, BinaryListsReadBackEqualHereAndInLibplist)
     EXPECT_EQ(PropertyList::decode(libplistBinary(value)), value);
 }
 
+TEST(PropertyListTest, XmlDatesBeyondTheirRangeAreClamped)
+{
+    const double referenceDate = 978307200; // 2001-01-01, where property-list dates count from
+    const double latest = referenceDate + INT32_MAX;
+    const double earliest = referenceDate + INT32_MIN;
+    const struct {
+        double seconds;
+        double expected;
+    } cases[] = { { 7e297, latest }, { HUGE_VAL, latest }, { -7e297, earliest }, { -HUGE_VAL, earliest },
+        { std::nan(""), referenceDate }, { 1388534400, 1388534400 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        auto xml = PropertyList::encodeXml(Value(Date { c.seconds }));
+        ASSERT_TRUE(xml);
+        auto back = PropertyList::decode(*xml);
+        ASSERT_TRUE(back && back->isDate());
+        EXPECT_EQ(back->asDate()->timeIntervalSince1970, c.expected);
+    }
+}
+
 TEST(PropertyListTest, DamagedBinaryListsReadAsNothing)
 {
     BinaryPropertyListWriter writer;
@@ -76,8 +97,16 @@ TEST(PropertyListTest, DamagedBinaryListsReadAsNothing)
     };
     ASSERT_TRUE(PropertyList::decode(nested(200)));
     const std::string deep = nested(300);
+    // Ten thousand references to one text of 100 KB: a file of 120 KB that would unpack to a gigabyte.
+    const std::string large(100000, 'x');
+    auto manyCopies = [&](int copies) {
+        const std::vector<BinaryPropertyListWriter::Reference> items(copies, writer.addText(large));
+        return writer.take(writer.addArray(items));
+    };
+    ASSERT_TRUE(PropertyList::decode(manyCopies(10)));
+    const std::string expanding = manyCopies(10000);
 
-    for (const auto& [name, bytes] : { std::pair { "nul key", nulKeyList }, { "self-holding array", cycle }, { "300 levels", deep } })
+    for (const auto& [name, bytes] : { std::pair { "nul key", nulKeyList }, { "self-holding array", cycle }, { "300 levels", deep }, { "expanding", expanding } })
         EXPECT_FALSE(PropertyList::decode(bytes)) << name;
 
     // Every prefix and thousands of flipped bytes of a valid list never crash, and what reads is a value.

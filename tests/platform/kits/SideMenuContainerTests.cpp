@@ -1,6 +1,7 @@
 #include "platform/kits/SideMenuContainer.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/Window.h"
+#include "support/RecordingController.h"
 #include "support/Simulator.h"
 
 #include <gtest/gtest.h>
@@ -103,4 +104,34 @@ TEST(SideMenuContainerTests, DragsThatAViewOfItsOwnClaimsLeaveTheMenuShut)
     ASSERT_TRUE(simulator.drag({ 300, 200 }, { 50, 200 }));
     simulator.wait(1);
     EXPECT_EQ(menu.rootX(), -180);
+}
+
+TEST(SideMenuContainerTests, ThePanelHearsItsAppearanceOnEachOpeningAndClosing)
+{
+    Simulator simulator;
+    std::vector<std::string> log;
+    auto panel = support::RecordingController::create("panel", &log);
+    auto container = SideMenuContainer::create(ui::ViewController::create());
+    container->setRightController(panel);
+    container->showRightController(false);
+    EXPECT_EQ(log, (std::vector<std::string> { "panel.didLoad" })) << "a container off screen tells nothing more";
+    container->showRootController(false);
+
+    simulator.showController(container);
+    for (bool animated : { true, false, true }) {
+        log.clear();
+        container->showRightController(animated);
+        container->showRightController(animated);
+        simulator.wait(1);
+        container->showRootController(animated);
+        container->showRootController(animated);
+        simulator.wait(1);
+        EXPECT_EQ(log, (std::vector<std::string> { "panel.willAppear", "panel.didAppear", "panel.willDisappear", "panel.didDisappear" }))
+            << animated;
+    }
+
+    log.clear();
+    ASSERT_TRUE(simulator.drag({ 300, 300 }, { 50, 300 }));
+    simulator.wait(1);
+    EXPECT_EQ(log, (std::vector<std::string> { "panel.willAppear", "panel.didAppear" })) << "a drag opens it too";
 }

@@ -17,11 +17,11 @@ using support::Reply;
 
 namespace {
 
-std::string gzipped(const std::string& text)
+std::string gzipped(const std::string& text, int level = Z_BEST_COMPRESSION)
 {
     z_stream stream {};
     // 16 added to the window bits asks zlib for a gzip wrapper rather than a zlib one.
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
     std::string out(deflateBound(&stream, text.size()) + 32, '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
     stream.avail_in = static_cast<uInt>(text.size());
@@ -236,6 +236,38 @@ TEST(HttpConnectionTest, RequestsFromEveryClientAndThreadShareOneKeptConnection)
     EXPECT_EQ(server.connections(), 1u);
 }
 
+TEST_F(HttpClientTest, NothingOfOneTransferCarriesOverToTheNextOnTheSameHandle)
+{
+    m_server.reply("/form", Reply::text("posted"));
+    m_server.reply("/page", Reply::text("page"));
+    m_server.reply("/old", Reply::redirect("/page"));
+    m_server.reply("/slow", Reply::text("late"));
+    m_server.delay("/slow", 0.6);
+
+    // Run one after another on this thread, the transfers take turns on one pooled handle.
+    ASSERT_TRUE(m_client.post(m_server.url("/form"), { { "X-Only-Once", "1" } }, "a=1").ok());
+    const auto get = m_client.get(m_server.url("/page"));
+    const auto reported = m_client.send({ .method = HttpMethod::Get, .url = m_server.url("/old"), .headers = {}, .body = {}, .timeout = 5, .redirects = RedirectPolicy::Report });
+    const auto followed = m_client.get(m_server.url("/old"));
+    const auto timedOut = m_client.get(m_server.url("/slow"), {}, 0.2);
+    const auto patient = m_client.get(m_server.url("/slow"));
+
+    ASSERT_TRUE(get.ok()) << get.error().message;
+    const auto pageRequests = m_server.requestsTo("/page");
+    ASSERT_FALSE(pageRequests.empty());
+    EXPECT_EQ(pageRequests[0].method, "GET");
+    EXPECT_TRUE(pageRequests[0].body.empty());
+    EXPECT_FALSE(pageRequests[0].headers.contains("X-Only-Once"));
+    ASSERT_TRUE(reported.ok()) << reported.error().message;
+    EXPECT_EQ(reported.response().statusCode(), 302);
+    ASSERT_TRUE(followed.ok()) << followed.error().message;
+    EXPECT_EQ(followed.response().body(), "page");
+    ASSERT_FALSE(timedOut.ok());
+    EXPECT_EQ(timedOut.error().kind, HttpErrorKind::TimedOut);
+    ASSERT_TRUE(patient.ok()) << patient.error().message;
+    EXPECT_EQ(patient.response().body(), "late");
+}
+
 TEST(HttpConnectionTest, AServerThatClosesEveryConnectionIsStillAnswered)
 {
     support::CountingHttpServer server("fresh", support::CountingHttpServer::ConnectionEnd::AfterEachReply);
@@ -254,9 +286,9 @@ TEST_F(HttpClientTest, RepliesBeyondTheBodyLimitFail)
 {
     const std::size_t limit = HttpClient::maximumBodySize;
     // A small compressed reply that unpacks beyond the limit fails as one that announces its size does.
-    m_server.reply("/bomb", Reply::bytes(gzipped(std::string(limit + 1, '\0')), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
+    m_server.reply("/bomb", Reply::bytes(gzipped(std::string(limit + 1, '\0'), Z_BEST_SPEED), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
     m_server.reply("/large", Reply::bytes(std::string(limit + 1, 'x'), "application/octet-stream"));
-    m_server.reply("/full", Reply::bytes(gzipped(std::string(limit, 'y')), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
+    m_server.reply("/full", Reply::bytes(gzipped(std::string(limit, 'y'), Z_BEST_SPEED), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
 
     for (const std::string path : { "/bomb", "/large" }) {
         const auto result = m_client.get(m_server.url(path), {}, 30);

@@ -1,0 +1,381 @@
+#include "exchange/RQExchangeViewController.h"
+
+#include "app/AppDelegate.h"
+#include "exchange/ECCenterViewController.h"
+#include "navigation/VarexTabBarControllerSupport.h"
+#include "photos/KZPhoto.h"
+#include "photos/KZPhotoBrowser.h"
+#include "platform/foundation/JsonReader.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+#include "platform/kits/PullToRefreshHeader.h"
+#include "platform/kits/RefreshDateFormatter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/PanGestureRecognizer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "web/WebLoadingCover.h"
+#include "web/WebPictureList.h"
+
+using foundation::describe;
+using foundation::Value;
+using graphics::Color;
+using graphics::Rect;
+
+namespace {
+
+constexpr const char* photoListPrefix = "protocol://";
+
+bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
+bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
+
+std::string pageBase()
+{
+    auto delegate = AppDelegate::shared();
+    return describe(delegate ? delegate->XMLDict()["phoneipaddress"] : Value());
+}
+
+std::shared_ptr<RQExchangeViewController> self(const std::weak_ptr<ui::ViewController>& weak)
+{
+    return std::static_pointer_cast<RQExchangeViewController>(weak.lock());
+}
+
+// The text after the first "?" up to the next "?" or the end; none without a "?".
+std::optional<std::string> queryOf(const std::string& address)
+{
+    auto mark = address.find('?');
+    if (mark == std::string::npos)
+        return std::nullopt;
+    auto end = address.find('?', mark + 1);
+    return address.substr(mark + 1, end == std::string::npos ? std::string::npos : end - mark - 1);
+}
+
+}
+
+RQExchangeViewController::RQExchangeViewController(CreateKey key, std::string URLString, int otherId, std::string bid)
+    : ViewController(key)
+    , m_URLString(std::move(URLString))
+    , m_otherId(otherId)
+    , m_bId(std::move(bid))
+{
+}
+
+RQExchangeViewController::~RQExchangeViewController() { foundation::RunLoop::main().cancelPreviousPerformRequests(this); }
+
+std::shared_ptr<RQExchangeViewController> RQExchangeViewController::create(std::string URLString, int otherId,
+    std::string bid)
+{
+    return make<RQExchangeViewController>(std::move(URLString), otherId, std::move(bid));
+}
+
+std::optional<std::string> RQExchangeViewController::replyId(const std::string& address)
+{
+    auto query = queryOf(address);
+    if (!query)
+        return std::nullopt;
+    auto first = query->find('=');
+    if (first == std::string::npos)
+        return std::nullopt;
+    auto second = query->find('=', first + 1);
+    return query->substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
+void RQExchangeViewController::viewDidLoad()
+{
+    ViewController::viewDidLoad();
+    if (auto* navigation = navigationController())
+        navigation->setNavigationBarHidden(true);
+    view()->setBackgroundColor(Color(0.94, 0.94, 0.94, 1));
+
+    double headerHeight = isNewIOS() ? 55 : 35;
+    buildHeader(headerHeight);
+
+    auto me = std::static_pointer_cast<RQExchangeViewController>(shared_from_this());
+    double pageHeight = isFourInch() ? 498 : 410;
+    auto webView = ui::WebView::create({ 0, headerHeight, 320, pageHeight });
+    webView->setBackgroundColor(Color::clear());
+    webView->setOpaque(false);
+    webView->setDelegate(me);
+    webView->scrollView()->setDelegate(me);
+    webView->scrollView()->setShowsVerticalScrollIndicator(true);
+    webView->scrollView()->setShowsHorizontalScrollIndicator(false);
+    m_webView = webView;
+
+    m_request = foundation::UrlRequest::withUrl(m_URLString);
+    webView->setScalesPageToFit(true);
+    webView->loadRequest(m_request);
+
+    if (!m_refreshHeader.lock()) {
+        auto& scroll = *webView->scrollView();
+        double height = scroll.bounds().height();
+        auto header = kits::PullToRefreshHeader::create({ 0, -height, scroll.frame().width(), height });
+        header->setDelegate(me);
+        scroll.addSubview(header);
+        header->refreshLastUpdatedDate();
+        m_refreshHeader = header;
+    }
+    view()->addSubview(webView);
+
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    WebLoadingCover::Layout layout;
+    layout.frame = webView->frame();
+    layout.spinnerY = isFourInch() ? 248 : 160;
+    layout.reloadY = isFourInch() ? 228 : 140;
+    layout.outOfSight = isFourInch() ? Rect { 0, -568, 320, 478 } : Rect { 0, -480, 320, 390 };
+    auto cover = WebLoadingCover::create(layout, [weak] {
+        if (auto page = self(weak))
+            page->reloadAgain();
+    });
+    view()->addSubview(cover);
+    m_cover = cover;
+
+    // Drags on the page and the header stay here instead of reaching the side-menu container.
+    webView->addGestureRecognizer(ui::PanGestureRecognizer::create());
+    if (!view()->subviews().empty())
+        view()->subviews().front()->addGestureRecognizer(ui::PanGestureRecognizer::create());
+    auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
+        if (auto page = self(weak))
+            page->tap(recognizer);
+    });
+    idle->setDelegate(me);
+    view()->addGestureRecognizer(idle);
+}
+
+void RQExchangeViewController::buildHeader(double height)
+{
+    bool newIOS = isNewIOS();
+    auto header = ui::View::create({ 0, 0, 320, height });
+    auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
+    backdrop->setImage(graphics::Image::named("back.png"));
+    header->addSubview(backdrop);
+
+    if (m_otherId == 1) {
+        auto back = ui::Button::create({ 13, newIOS ? 20.0 : 0.0, 60, 35 });
+        back->setTitle("返回", ui::ControlState::Normal);
+        back->setTitleColor(Color::white(), ui::ControlState::Normal);
+        back->titleLabel()->setFont(graphics::Font::named("Helvetica-Bold", 15));
+        back->setContentEdgeInsets({ 0, 0, 0, 8 });
+        back->addTarget(weak_from_this(), &RQExchangeViewController::goUpView, ui::ControlEvent::TouchUpInside);
+        header->addSubview(back);
+
+        auto arrow = ui::ImageView::create({ 10, newIOS ? 18.0 : -1.5, 10, 35 });
+        arrow->setImage(graphics::Image::named("fh.png"));
+        arrow->setBackgroundColor(Color::clear());
+        header->addSubview(arrow);
+    }
+
+    auto logo = ui::ImageView::create(graphics::Image::named("logo.png"));
+    logo->setCenter({ header->center().x, header->center().y + (newIOS ? 10 : 0) });
+    header->addSubview(logo);
+    view()->addSubview(header);
+}
+
+void RQExchangeViewController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    auto delegate = AppDelegate::shared();
+    if (delegate && delegate->backType() == std::optional<std::string>("yes"))
+        loadPage();
+}
+
+void RQExchangeViewController::loadPage()
+{
+    if (auto webView = m_webView.lock())
+        webView->loadRequest(m_request);
+}
+
+void RQExchangeViewController::goUpView()
+{
+    auto protector = shared_from_this();
+    if (auto* navigation = navigationController())
+        navigation->popViewControllerAnimated(true);
+}
+
+void RQExchangeViewController::webViewDidStartLoad(ui::WebView& webView)
+{
+    webView.setUserInteractionEnabled(false);
+    if (isNewIOS())
+        webView.setScalesPageToFit(false);
+    m_isReload = 1;
+    // Every start arms its own watchdog; none is cancelled, as a later run finds the flag cleared.
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    foundation::RunLoop::main().performAfterDelay(this, 8.0, [weak] {
+        if (auto page = self(weak))
+            page->reloadWeb();
+    });
+    m_loading = true;
+}
+
+void RQExchangeViewController::webViewDidFinishLoad(ui::WebView& webView)
+{
+    auto protector = shared_from_this();
+    webView.setUserInteractionEnabled(true);
+    m_isReload = 0;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
+        if (auto page = self(weak))
+            page->show();
+    });
+    m_loading = false;
+    if (auto header = m_refreshHeader.lock())
+        header->dataSourceDidFinishLoading(*webView.scrollView());
+}
+
+void RQExchangeViewController::didFailLoadWithError(ui::WebView& webView, const foundation::Error& error)
+{
+    auto protector = shared_from_this();
+    foundation::Log::log("exchange page failed: ", error.localizedDescription);
+    m_loading = false;
+    if (auto header = m_refreshHeader.lock())
+        header->dataSourceDidFinishLoading(*webView.scrollView());
+}
+
+void RQExchangeViewController::reloadWeb()
+{
+    if (m_isReload != 1)
+        return;
+    if (auto cover = m_cover.lock())
+        cover->showReloadButton();
+    if (auto webView = m_webView.lock())
+        webView->stopLoading();
+}
+
+void RQExchangeViewController::reloadAgain()
+{
+    if (auto cover = m_cover.lock())
+        cover->showSpinner();
+    loadPage();
+}
+
+void RQExchangeViewController::show()
+{
+    if (auto cover = m_cover.lock())
+        cover->moveOutOfSight();
+}
+
+void RQExchangeViewController::tap(ui::GestureRecognizer&) { foundation::Log::write("exchange page: pan"); }
+
+bool RQExchangeViewController::shouldStartLoadWithRequest(ui::WebView&, const foundation::UrlRequest& request,
+    ui::WebViewNavigationType)
+{
+    auto protector = shared_from_this();
+    const std::string& address = request.url;
+    if (address.starts_with(photoListPrefix)) {
+        openPhotoList(address);
+        return false;
+    }
+    std::string page = address.substr(0, address.find('?'));
+    std::string base = pageBase();
+    if (page == base + "/ExchangeCenter.aspx")
+        return true;
+    if (page == base + "/Add.aspx") {
+        openComposer("add", "");
+    } else if (page == base + "/Replay.aspx") {
+        // A reply needs the id of the post it answers; a link without one opens nothing.
+        if (auto id = replyId(address))
+            openComposer("replay", *id);
+    }
+    return false;
+}
+
+void RQExchangeViewController::openPhotoList(const std::string& address)
+{
+    auto rest = foundation::percentUnescape(std::string_view(address).substr(std::string_view(photoListPrefix).size()));
+    Value list = foundation::JsonReader::parse(rest).value_or(Value());
+    WebPictureList pictures;
+    if (const auto* root = list["root"].array()) {
+        for (const auto& entry : *root) {
+            // An entry without an address has no picture to show.
+            if (entry["url"].isText())
+                pictures.imgConArray.push_back(entry["url"].textOr(""));
+        }
+    }
+    m_imgConArray = pictures.imgConArray;
+    // Without a text "curimg" nothing can equal it, so the start index stays.
+    const Value& current = list["curimg"];
+    int start = m_numId;
+    m_imagePhoto = pictures.photos(current.textOr(""), start);
+    if (current.isText())
+        m_numId = start;
+
+    auto browser = KZPhotoBrowser::create(std::static_pointer_cast<RQExchangeViewController>(shared_from_this()));
+    browser->setNumID(m_numId);
+    browser->setDisplayActionButton(true);
+    auto delegate = AppDelegate::shared();
+    auto window = delegate ? delegate->window() : nullptr;
+    if (!window)
+        return;
+    double height = isFourInch() ? 568 : 480;
+    browser->view()->setFrame({ 320, 0, 320, height });
+    browser->layOver(*window);
+    std::weak_ptr<ui::View> shown = browser->view();
+    ui::View::animate(0.3, [shown, height] {
+        if (auto view = shown.lock())
+            view->setFrame({ 0, 0, 320, height });
+    });
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    std::weak_ptr<KZPhotoBrowser> weakBrowser = browser;
+    browser->onClosed = [weak, weakBrowser] {
+        auto page = self(weak);
+        if (page && page->m_photoBrowser == weakBrowser.lock())
+            page->m_photoBrowser = nullptr;
+    };
+    m_photoBrowser = std::move(browser);
+}
+
+void RQExchangeViewController::openComposer(const std::string& type, const std::string& replyId)
+{
+    auto composer = ECCenterViewController::create();
+    composer->setSelftype(type);
+    composer->setSelfid(replyId);
+    composer->setBid(m_bId);
+    presentViewController(composer, true);
+    if (auto tabs = varexTabBarController(*this))
+        tabs->hidesTabBar(true, true);
+}
+
+void RQExchangeViewController::scrollViewDidScroll(ui::ScrollView& scrollView)
+{
+    if (auto header = m_refreshHeader.lock())
+        header->scrollViewDidScroll(scrollView);
+}
+
+void RQExchangeViewController::scrollViewDidEndDragging(ui::ScrollView& scrollView, bool)
+{
+    if (auto header = m_refreshHeader.lock())
+        header->scrollViewDidEndDragging(scrollView);
+}
+
+void RQExchangeViewController::scrollViewDidEndScrollingAnimation(ui::ScrollView& scrollView)
+{
+    if (auto header = m_refreshHeader.lock())
+        header->scrollViewDidEndDragging(scrollView);
+}
+
+void RQExchangeViewController::didTriggerRefresh(kits::PullToRefreshHeader&) { loadPage(); }
+
+bool RQExchangeViewController::dataSourceIsLoading(kits::PullToRefreshHeader&) { return m_loading; }
+
+std::optional<foundation::Date> RQExchangeViewController::dataSourceLastUpdated(kits::PullToRefreshHeader&)
+{
+    return kits::RefreshDateFormatter::now();
+}
+
+unsigned RQExchangeViewController::numberOfPhotosInPhotoBrowser(KZPhotoBrowser&)
+{
+    return static_cast<unsigned>(m_imagePhoto.size());
+}
+
+std::shared_ptr<KZPhotoProtocol> RQExchangeViewController::photoAtIndex(KZPhotoBrowser&, unsigned index)
+{
+    return index < m_imagePhoto.size() ? m_imagePhoto[index] : nullptr;
+}

@@ -1,0 +1,62 @@
+#include "web/WebPictureList.h"
+
+#include "photos/KZPhoto.h"
+#include "photos/KZPhotoBrowser.h"
+#include "platform/foundation/HtmlDocument.h"
+#include "platform/foundation/TextUtil.h"
+#include "platform/foundation/Url.h"
+#include "platform/net/HttpClient.h"
+#include "platform/ui/NavigationController.h"
+
+WebPictureList WebPictureList::fetch(const std::string& address)
+{
+    auto result = net::HttpClient().get(address);
+    if (!result.ok() || result.response().statusCode() / 100 != 2)
+        return {};
+    return fromHtml(result.response().body());
+}
+
+WebPictureList WebPictureList::fromHtml(const std::string& html)
+{
+    WebPictureList list;
+    auto document = foundation::HtmlDocument::parse(html);
+    if (!document)
+        return list;
+    for (const auto& image : document->search("//img")) {
+        if (auto src = image.attribute("src"); !src.empty())
+            list.imgConArray.push_back(src);
+        if (auto title = image.attribute("title"); !title.empty())
+            list.titleArray.push_back(title);
+    }
+    return list;
+}
+
+std::vector<std::shared_ptr<KZPhoto>> WebPictureList::photos(const std::string& tapped, int& numId) const
+{
+    std::vector<std::shared_ptr<KZPhoto>> photos;
+    int count = static_cast<int>(imgConArray.size());
+    for (int i = 0; i < count; ++i) {
+        const auto& address = imgConArray[static_cast<std::size_t>(i)];
+        auto photo = KZPhoto::photoWithURL(foundation::Url::create(address));
+        std::string title = static_cast<std::size_t>(i) < titleArray.size()
+            ? foundation::trimWhitespaceAndNewlines(titleArray[static_cast<std::size_t>(i)])
+            : std::string();
+        std::string counter = std::to_string(i + 1) + "/" + std::to_string(count);
+        photo->setCaption(title.empty() ? ":" + counter : title + ":" + counter);
+        if (address == tapped)
+            numId = i;
+        photos.push_back(std::move(photo));
+    }
+    return photos;
+}
+
+void WebPictureList::openBrowser(const std::string& tapped, int& numId, std::vector<std::shared_ptr<KZPhoto>>& imagePhoto,
+    std::weak_ptr<KZPhotoBrowserDelegate> delegate, ui::NavigationController* navigation) const
+{
+    imagePhoto = photos(tapped, numId);
+    auto browser = KZPhotoBrowser::create(std::move(delegate));
+    browser->setDisplayActionButton(true);
+    browser->setNumID(numId);
+    if (navigation)
+        navigation->pushViewController(browser, true);
+}

@@ -1,0 +1,341 @@
+#include "../content/BlockListHarness.h"
+
+#include "exchange/ECCenterViewController.h"
+#include "exchange/RQExchangeViewController.h"
+#include "photos/KZPhoto.h"
+#include "photos/KZPhotoBrowser.h"
+#include "platform/foundation/JsonWriter.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Url.h"
+#include "platform/kits/PullToRefreshHeader.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "web/WebLoadingCover.h"
+
+using namespace lists_testing;
+using graphics::Rect;
+
+namespace {
+
+const std::vector<Entry> entries = { { "交流中心", "commcenter", "501" }, { "新闻", "news", "101" } };
+
+std::string photoList(const std::vector<std::string>& urls, const std::string& current)
+{
+    foundation::Array root;
+    for (const auto& url : urls)
+        root.push_back(Value(foundation::Dictionary { { "url", Value(url) } }));
+    foundation::Dictionary list;
+    list.set("root", Value(std::move(root)));
+    list.set("curimg", Value(current));
+    return "protocol://" + foundation::percentEscapeFormValue(foundation::toJson(Value(std::move(list))));
+}
+
+std::string forumPage(const std::string& extraLinks = {})
+{
+    return R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>交流中心</title></head><body>
+<a id="next" href="ExchangeCenter.aspx?appid=7&bid=501&page=2">下一页</a>
+<a id="add" href="Add.aspx?bid=501">发帖</a> <a id="reply" href="Replay.aspx?id=3107">回复</a>)"
+        + extraLinks + "</body></html>";
+}
+
+class ExchangeWorld : public ListWorld {
+public:
+    explicit ExchangeWorld(const std::string& page = forumPage())
+    {
+        blocks.server().reply("/phone/ExchangeCenter.aspx", support::Reply::html(page));
+        launch(entries);
+    }
+
+    std::shared_ptr<RQExchangeViewController> screen() const
+    {
+        auto navigation = navigationControllerOf(app->ctrlArr().at(0));
+        return navigation ? std::dynamic_pointer_cast<RQExchangeViewController>(navigation->viewControllers().front()) : nullptr;
+    }
+    std::vector<support::ReceivedRequest> pageRequests() { return blocks.server().requestsTo("/phone/ExchangeCenter.aspx"); }
+
+    bool loaded(RQExchangeViewController& page)
+    {
+        return foundation::RunLoop::main().runUntil([&] { return page.webView() && !page.isLoading() && !page.webView()->isLoading() && page.webView()->isUserInteractionEnabled(); }, 20);
+    }
+    void click(RQExchangeViewController& page, const std::string& id)
+    {
+        simulator.settle();
+        page.webView()->stringByEvaluatingJavaScriptFromString("document.getElementById('" + id + "').click()");
+    }
+    bool shouldLoad(RQExchangeViewController& page, const std::string& address)
+    {
+        return page.shouldStartLoadWithRequest(*page.webView(), foundation::UrlRequest::withUrl(address), ui::WebViewNavigationType::LinkClicked);
+    }
+    // The composer the screen (or its container) presents, if any.
+    static std::shared_ptr<ECCenterViewController> composer(RQExchangeViewController& page)
+    {
+        for (ui::ViewController* at = &page; at; at = at->parentViewController()) {
+            if (auto* presented = at->presentedViewController())
+                return std::dynamic_pointer_cast<ECCenterViewController>(presented->shared_from_this());
+        }
+        return nullptr;
+    }
+};
+
+bool hasBackButton(const ui::View& root)
+{
+    bool found = false;
+    std::function<void(const ui::View&)> visit = [&](const ui::View& view) {
+        if (auto* button = dynamic_cast<const ui::Button*>(&view))
+            found |= button->titleForState(ui::ControlState::Normal) == std::optional<std::string>("返回");
+        for (const auto& subview : view.subviews())
+            visit(*subview);
+    };
+    visit(root);
+    return found;
+}
+
+}
+
+TEST(RQExchangeViewControllerTests, EntryPageAndBackButtonOnlyAfterTheFifthEntry)
+{
+    ExchangeWorld w;
+    auto page = w.screen();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(w.loaded(*page));
+    EXPECT_EQ(page->URLString(), w.blocks.server().url("/phone/ExchangeCenter.aspx?appid=7&bid=501"));
+    EXPECT_EQ(page->bId(), "501");
+    EXPECT_EQ(page->webView()->frame(), (Rect { 0, 55, 320, 498 }));
+    EXPECT_TRUE(page->webView()->scrollView()->bounces());
+    EXPECT_FALSE(hasBackButton(*page->view()));
+
+    // An entry after the fifth, opened over the home list, has a back button that pops back to it.
+    auto later = w.app->CreateRQExcgangeViewController(Value("502"), true);
+    auto exchange = std::dynamic_pointer_cast<RQExchangeViewController>(later->viewControllers().front());
+    ASSERT_TRUE(exchange);
+    EXPECT_EQ(exchange->otherId(), 1);
+    auto& navigation = *navigationControllerOf(w.app->ctrlArr().at(0));
+    navigation.pushViewController(exchange, false);
+    EXPECT_TRUE(hasBackButton(*exchange->view()));
+    ASSERT_TRUE(w.simulator.tapText("返回"));
+    w.simulator.wait(0.5);
+    EXPECT_EQ(navigation.viewControllers().size(), 1u);
+    EXPECT_EQ(navigation.viewControllers().front(), page);
+}
+
+TEST(RQExchangeViewControllerTests, AddressRules)
+{
+    ExchangeWorld w;
+    auto page = w.screen();
+    ASSERT_TRUE(w.loaded(*page));
+    const std::string base = w.blocks.server().url("/phone");
+    struct Case {
+        std::string address;
+        bool allowed;
+        // Empty: no composer.
+        std::string type;
+        std::string replyId;
+    };
+    const Case cases[] = {
+        { base + "/ExchangeCenter.aspx?appid=7&bid=501&page=2", true, "", "" },
+        { base + "/ExchangeCenter.aspx", true, "", "" },
+        { "http://other.test/phone/ExchangeCenter.aspx?appid=7", false, "", "" },
+        { base + "/NewsDetail.aspx?nid=1", false, "", "" },
+        { "https://example.test/", false, "", "" },
+        { base + "/Add.aspx?bid=501&id=9", false, "add", "" },
+        { base + "/Add.aspx", false, "add", "" },
+        { base + "/Replay.aspx?id=3107", false, "replay", "3107" },
+        { base + "/Replay.aspx?postid=55?x=1", false, "replay", "55" },
+        { base + "/Replay.aspx?a=1=2", false, "replay", "1" },
+        { base + "/Replay.aspx?a=1&b=2", false, "replay", "1&b" },
+        // A reply with no id to answer opens nothing.
+        { base + "/Replay.aspx", false, "", "" },
+        { base + "/Replay.aspx?id", false, "", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(w.shouldLoad(*page, c.address), c.allowed);
+        w.simulator.wait(0.5);
+        auto composer = ExchangeWorld::composer(*page);
+        EXPECT_EQ(composer != nullptr, !c.type.empty());
+        if (!composer)
+            continue;
+        EXPECT_EQ(composer->selftype(), c.type);
+        EXPECT_EQ(composer->selfid(), c.replyId);
+        EXPECT_EQ(composer->bid(), "501");
+        composer->dismissViewControllerAnimated(false);
+        w.simulator.wait(0.5);
+    }
+}
+
+TEST(RQExchangeViewControllerTests, ReplyLinkPresentsTheComposerAndHidesTheTabBar)
+{
+    ExchangeWorld w;
+    auto page = w.screen();
+    ASSERT_TRUE(w.loaded(*page));
+    auto tabBar = w.app->varexTabBarCon()->tabBar();
+    double shownY = tabBar->frame().y();
+    w.click(*page, "reply");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return ExchangeWorld::composer(*page) != nullptr; }, 10));
+    auto composer = ExchangeWorld::composer(*page);
+    EXPECT_EQ(composer->selftype(), "replay");
+    EXPECT_EQ(composer->selfid(), "3107");
+    w.simulator.wait(0.5);
+    EXPECT_GT(tabBar->frame().y(), shownY);
+    EXPECT_GE(tabBar->frame().y(), w.simulator.window()->bounds().height());
+    // The page stays where it was.
+    EXPECT_EQ(w.pageRequests().size(), 1u);
+}
+
+TEST(RQExchangeViewControllerTests, PhotoListsOpenTheBrowserOverTheWindow)
+{
+    const std::string a = "http://pics.test/a.png", b = "http://pics.test/b.png", c = "http://pics.test/c.png";
+    ExchangeWorld w(forumPage("<a id=\"three\" href=\"" + photoList({ a, b, c }, b) + "\">3</a>"
+        + "<a id=\"nomatch\" href=\"" + photoList({ c, a }, "http://pics.test/none.png") + "\">2</a>"
+        + "<a id=\"broken\" href=\"protocol://%7Bnot json\">x</a>"));
+    auto page = w.screen();
+    ASSERT_TRUE(w.loaded(*page));
+    w.simulator.wait(1.0);
+    auto window = w.app->window();
+    const auto windowViews = window->subviews().size();
+
+    w.click(*page, "three");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->photoBrowser() != nullptr; }, 10));
+    auto browser = page->photoBrowser();
+    EXPECT_EQ(page->imgConArray(), (std::vector<std::string> { a, b, c }));
+    EXPECT_EQ(browser->numID(), 1);
+    std::vector<std::string> captions;
+    for (const auto& photo : page->imagePhoto())
+        captions.push_back(photo->caption().value_or("-"));
+    EXPECT_EQ(captions, (std::vector<std::string> { ":1/3", ":2/3", ":3/3" }));
+    EXPECT_FALSE(page->photoAtIndex(*browser, 3));
+    // It slides in from the right over everything in the window.
+    EXPECT_EQ(browser->view()->superview(), window.get());
+    EXPECT_EQ(window->subviews().back(), browser->view());
+    EXPECT_EQ(browser->view()->frame(), (Rect { 0, 0, 320, 568 }));
+    w.simulator.wait(0.3);
+    EXPECT_EQ(browser->currentPageIndex(), 1u);
+    // It pages as the user swipes.
+    w.simulator.drag({ 256, 284 }, { 32, 284 });
+    w.simulator.wait(0.3);
+    EXPECT_EQ(browser->currentPageIndex(), 2u);
+
+    // Its back button takes it off the window and ends it; the page shows again.
+    std::weak_ptr<KZPhotoBrowser> ended = browser;
+    browser.reset();
+    ASSERT_TRUE(w.simulator.tap(17, 37));
+    EXPECT_FALSE(page->photoBrowser());
+    EXPECT_TRUE(ended.expired());
+    EXPECT_EQ(window->subviews().size(), windowViews);
+
+    // A list without a match opens on the previous list's start index.
+    w.click(*page, "nomatch");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->photoBrowser() != nullptr; }, 10));
+    EXPECT_EQ(page->imgConArray(), (std::vector<std::string> { c, a }));
+    EXPECT_EQ(page->photoBrowser()->numID(), 1);
+    page->photoBrowser()->goHome();
+
+    // Text that is not JSON gives an empty list and a browser without photos.
+    w.click(*page, "broken");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->photoBrowser() != nullptr; }, 10));
+    EXPECT_TRUE(page->imgConArray().empty());
+    EXPECT_EQ(page->numberOfPhotosInPhotoBrowser(*page->photoBrowser()), 0u);
+    EXPECT_EQ(page->numId(), 1);
+    // None of them changed the page.
+    EXPECT_EQ(w.pageRequests().size(), 1u);
+}
+
+TEST(RQExchangeViewControllerTests, PhotoListEntriesWithoutAnAddressAreSkipped)
+{
+    ExchangeWorld w;
+    auto page = w.screen();
+    ASSERT_TRUE(w.loaded(*page));
+    std::string json = R"({"root":[{"url":"u1"},{"title":"x"},{"url":7},{"url":"u2"}],"curimg":"u2"})";
+    EXPECT_FALSE(w.shouldLoad(*page, "protocol://" + foundation::percentEscapeFormValue(json)));
+    EXPECT_EQ(page->imgConArray(), (std::vector<std::string> { "u1", "u2" }));
+    EXPECT_EQ(page->photoBrowser()->numID(), 1);
+    EXPECT_EQ(page->imagePhoto().back()->caption().value_or("-"), ":2/2");
+}
+
+TEST(RQExchangeViewControllerTests, ReloadsTheFirstPageAfterAPostOnEveryAppearanceUntilAFailedPost)
+{
+    ExchangeWorld w;
+    auto page = w.screen();
+    ASSERT_TRUE(w.loaded(*page));
+    auto& tabs = *w.app->varexTabBarCon();
+    auto reappear = [&] {
+        tabs.setSelectedIndex(1);
+        tabs.setSelectedIndex(0);
+        return w.loaded(*page);
+    };
+    // Before any post nothing reloads.
+    ASSERT_TRUE(reappear());
+    EXPECT_EQ(w.pageRequests().size(), 1u);
+
+    // The user goes on to the next page, then posts successfully.
+    w.click(*page, "next");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.pageRequests().size() == 2; }, 10));
+    ASSERT_TRUE(w.loaded(*page));
+    w.click(*page, "add");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return ExchangeWorld::composer(*page) != nullptr; }, 10));
+    w.simulator.wait(0.5);
+    w.app->setBackType("yes");
+    ExchangeWorld::composer(*page)->dismissViewControllerAnimated(false);
+    ASSERT_TRUE(w.loaded(*page));
+    ASSERT_TRUE(reappear());
+    auto requests = w.pageRequests();
+    ASSERT_EQ(requests.size(), 4u);
+    for (std::size_t i : { 2u, 3u })
+        EXPECT_EQ(requests[i].queryText, "appid=7&bid=501");
+
+    w.app->setBackType("no");
+    ASSERT_TRUE(reappear());
+    EXPECT_EQ(w.pageRequests().size(), 4u);
+}
+
+TEST(RQExchangeViewControllerTests, PullDownReloadsTheFirstPageAndNeverTwice)
+{
+    ExchangeWorld w;
+    auto page = w.screen();
+    ASSERT_TRUE(w.loaded(*page));
+    w.simulator.wait(1.0);
+    auto header = page->refreshHeader();
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->superview(), page->webView()->scrollView().get());
+    EXPECT_EQ(header->statusText(), "下拉刷新");
+    EXPECT_TRUE(header->lastUpdatedText().starts_with("最后更新时间: "));
+
+    w.click(*page, "next");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.pageRequests().size() == 2; }, 10));
+    ASSERT_TRUE(w.loaded(*page));
+    w.blocks.server().delay("/phone/ExchangeCenter.aspx", 2);
+    ASSERT_TRUE(w.simulator.pullDown());
+    EXPECT_EQ(header->statusText(), "正在刷新");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->isLoading(); }, 10));
+    // A second pull while the load runs starts nothing.
+    w.simulator.pullDown();
+    ASSERT_TRUE(w.loaded(*page));
+    auto requests = w.pageRequests();
+    ASSERT_EQ(requests.size(), 3u);
+    EXPECT_EQ(requests[2].queryText, "appid=7&bid=501");
+    EXPECT_EQ(header->statusText(), "下拉刷新");
+}
+
+TEST(RQExchangeViewControllerTests, FailedLoadClosesTheHeaderButKeepsThePageUntouchableAndTheWatchdogArmed)
+{
+    ExchangeWorld w;
+    auto base = w.screen();
+    ASSERT_TRUE(w.loaded(*base));
+    foundation::LogCapture log;
+    // The server is gone: the next load fails.
+    auto address = w.blocks.server().url("/phone/ExchangeCenter.aspx?appid=7&bid=9");
+    w.blocks.server().stop();
+    auto page = RQExchangeViewController::create(address, 1, "9");
+    navigationControllerOf(w.app->ctrlArr().at(0))->pushViewController(page, false);
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return log.contains("exchange page failed: "); }, 20));
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_FALSE(page->webView()->isUserInteractionEnabled());
+    EXPECT_EQ(page->refreshHeader()->state(), kits::PullState::Normal);
+    // The cover stays, and the watchdog brings in its reload button.
+    w.simulator.wait(8.0);
+    auto cover = page->loadingCover();
+    EXPECT_TRUE(cover->isInSight());
+    EXPECT_EQ(cover->reloadBtn()->frame(), (Rect { 110, 228, 101, 99 }));
+}
