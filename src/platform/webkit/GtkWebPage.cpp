@@ -89,9 +89,32 @@ void GtkWebPage::reload() { webkit_web_view_reload(m_view); }
 
 void GtkWebPage::stop() { webkit_web_view_stop_loading(m_view); }
 
-void GtkWebPage::goBack() { webkit_web_view_go_back(m_view); }
+void GtkWebPage::goBack()
+{
+    if (canGoBack())
+        webkit_web_view_go_back(m_view);
+}
 
-bool GtkWebPage::canGoBack() const { return webkit_web_view_can_go_back(m_view); }
+namespace {
+
+guint backLength(WebKitWebView* view)
+{
+    GList* items = webkit_back_forward_list_get_back_list(webkit_web_view_get_back_forward_list(view));
+    guint length = g_list_length(items);
+    g_list_free(items);
+    return length;
+}
+
+}
+
+void GtkWebPage::setClient(ui::WebPageClient& client)
+{
+    m_client = &client;
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(m_view);
+    m_hiddenHistory = backLength(m_view) + (webkit_back_forward_list_get_current_item(list) ? 1 : 0);
+}
+
+bool GtkWebPage::canGoBack() const { return webkit_web_view_can_go_back(m_view) && backLength(m_view) > m_hiddenHistory; }
 
 bool GtkWebPage::isLoading() const { return webkit_web_view_is_loading(m_view); }
 

@@ -18,8 +18,8 @@ public:
     GtkWebPage(GtkWebEngine& engine, ui::WebPageClient* client);
     ~GtkWebPage() override;
 
-    // Hands a page made ahead of time to the view that needs it.
-    void setClient(ui::WebPageClient& client) { m_client = &client; }
+    // Hands a page made ahead of time to the view that needs it; what it showed so far is not its history.
+    void setClient(ui::WebPageClient& client);
 
     void setSize(int width, int height) override;
     void setZoom(double zoom) override;
@@ -65,6 +65,8 @@ private:
     std::map<guint, std::function<void()>> m_delayedCalls;
     bool m_timedOut = false;
     bool m_failed = false;
+    // History entries of a spare page from before it was handed over, which going back never reaches.
+    guint m_hiddenHistory = 0;
 };
 
 }
