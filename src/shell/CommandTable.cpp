@@ -3,6 +3,7 @@
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/DeviceDriver.h"
 
 #include <algorithm>
@@ -94,6 +95,16 @@ std::vector<ShellCommand> makeCommands()
                 DeviceDriver::rotate(direction == "left" ? ui::DeviceOrientation::LandscapeLeft
                         : direction == "right"          ? ui::DeviceOrientation::LandscapeRight
                                                         : ui::DeviceOrientation::Portrait);
+                return CommandOutcome {};
+            } },
+        { "location", { number("LAT"), number("LON") }, "where the location service finds the phone from now on",
+            [](const Arguments& a) {
+                ui::Device::current().setLocation(ui::LocationFix { a.number("LAT"), a.number("LON") });
+                return CommandOutcome {};
+            } },
+        { "location-off", {}, "the location service finds the phone no more",
+            [](const Arguments&) {
+                ui::Device::current().setLocation(std::nullopt);
                 return CommandOutcome {};
             } },
         { "memory-warning", {}, "the system's low-memory warning to the application and its screens",
