@@ -84,7 +84,7 @@ private:
     void post(Call call)
     {
         foundation::RunLoop::main().post([view = m_view, call = std::move(call)] {
-            if (auto self = std::static_pointer_cast<WebView>(view.lock()))
+            if (auto self = view.lock())
                 call(*self);
         });
     }
@@ -132,8 +132,6 @@ std::string WebView::defaultUserAgent()
 void WebView::prepareEngine() { WebEngineLoader::startInBackground(); }
 
 std::string WebView::engineError() { return WebEngineLoader::error(); }
-
-WebPage* WebView::page() { return m_page.get(); }
 
 void WebView::layoutSubviews()
 {
