@@ -53,6 +53,9 @@ public:
         setting("probehosta", hostA);
         setting("probehostb", hostB);
         setting("installmanifestaddress", "https://install.example");
+        setting("pushappid", "pushid");
+        setting("pushappkey", "pushkey");
+        setting("pushappsecret", "pushsecret");
         settings += "</resources>\n";
         writeBundleFile(simulator, "strings.xml", settings);
         setInstalledVersion("1.0");
