@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/Device.h"
@@ -15,12 +16,7 @@ constexpr const char* registrationPath = "/rest/nurfex/1.0/AddDeviceInfo.aspx";
 // The web view's user agent on this device. Built here until the web view offers its own.
 std::string webViewUserAgent()
 {
-    std::string version = ui::Device::current().systemVersion();
-    for (char& c : version) {
-        if (c == '.')
-            c = '_';
-    }
-    return "Mozilla/5.0 (iPhone; CPU iPhone OS " + version
+    return "Mozilla/5.0 (iPhone; CPU iPhone OS " + foundation::replaceAll(ui::Device::current().systemVersion(), ".", "_")
         + " like Mac OS X) AppleWebKit/537.51.1 (KHTML, like Gecko) Mobile/11A465";
 }
 
