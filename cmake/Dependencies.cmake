@@ -10,6 +10,8 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
 pkg_check_modules(DUKTAPE REQUIRED IMPORTED_TARGET duktape)
+# Tests only: they draw the code pictures that the reader scans.
+pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 # The flags matter: without them httplib's classes change size between translation units.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 # The web engine; only its module links it, so programs pay for it when they make a web view.

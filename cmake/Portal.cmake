@@ -1,6 +1,9 @@
 # Warnings for our own code only; GCC 12 raises spurious -Wrestrict inside libstdc++.
 add_library(portal_warnings INTERFACE)
-target_compile_options(portal_warnings INTERFACE -Wall -Wextra -Werror -Wno-restrict)
+target_compile_options(portal_warnings INTERFACE -Wall -Wextra -Werror
+  $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
+  # Delegate interfaces share callback names across their kinds on purpose (alert and action sheet).
+  $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
 # GCC 12 reports false maybe-uninitialized warnings in instrumented code (std::regex, std::variant).
 if(PORTAL_SANITIZE)
   target_compile_options(portal_warnings INTERFACE -Wno-maybe-uninitialized)

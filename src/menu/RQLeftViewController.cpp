@@ -5,12 +5,15 @@
 #include "account/YRKUsercenterViewController.h"
 #include "app/AppDelegate.h"
 #include "menu/Uaboutview.h"
+#include "QrCode/BusinessCardViewController.h"
 #include "navigation/VarexTabBarController.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -18,6 +21,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
@@ -43,6 +47,9 @@ constexpr const char* loginSucceeded = "登录成功";
 constexpr const char* loginPrompt = "立即登录";
 constexpr const char* defaultHead = "touxiang.png";
 constexpr double updateTimeout = 15.0;
+constexpr double scanStep = 0.02;
+constexpr int scanSteps = 130;
+const graphics::Rect lineStart { 30, 10, 220, 2 };
 
 Color menuTextColor() { return Color::fromRGB(165, 167, 168); }
 Color separatorColor() { return Color::fromRGB(82, 86, 91); }
@@ -258,6 +265,9 @@ void RQLeftViewController::pushNextController(ui::Control& sender)
     case updateTag:
         checkForUpdate();
         break;
+    case scanTag:
+        startScan();
+        break;
     default:
         break;
     }
@@ -370,4 +380,109 @@ std::uint64_t RQLeftViewController::fileSizeAtPath(const std::filesystem::path& 
     if (::lstat(path.c_str(), &info) != 0)
         return 0;
     return static_cast<std::uint64_t>(info.st_size);
+}
+
+void RQLeftViewController::startScan()
+{
+    auto protector = shared_from_this();
+    auto app = AppDelegate::shared();
+    const auto& tabs = app ? app->varexTabBarCon() : nullptr;
+    if (!tabs)
+        return;
+    m_num = 0;
+    m_upOrdown = false;
+    auto reader = kits::QrReader::create();
+    reader->setReaderDelegate(weakSelf());
+    if (!reader->scanner().setSymbology(kits::Symbology::I25, kits::SymbologyConfig::Enable, 0))
+        foundation::Log::write("settings menu: the reader kept interleaved 2 of 5 on");
+    reader->setShowsZBarControls(true);
+    if (const auto& side = app->sideMenuCon())
+        side->showRootController(true);
+    tabs->presentViewController(reader, false);
+
+    auto overlay = ui::View::create({ 0, 0, 320, 420 });
+    overlay->setBackgroundColor(Color::clear());
+    auto frame = ui::ImageView::create({ 20, 80, 280, 280 });
+    frame->setImage(Image::named("pick_bg.png"));
+    m_line = ui::ImageView::create(lineStart);
+    m_line->setImage(Image::named("line@2x.png"));
+    frame->addSubview(m_line);
+    overlay->addSubview(frame);
+    reader->setCameraOverlayView(overlay);
+
+    auto weak = weakSelf();
+    m_timer = foundation::RunLoop::main().scheduleTimer(scanStep, foundation::Repeats::Yes, [weak] {
+        if (auto self = weak.lock())
+            self->animation1();
+    });
+}
+
+void RQLeftViewController::animation1()
+{
+    if (!m_line)
+        return;
+    m_num += m_upOrdown ? -1 : 1;
+    auto frame = lineStart;
+    frame.origin.y += 2 * m_num;
+    m_line->setFrame(frame);
+    if (m_num >= scanSteps)
+        m_upOrdown = true;
+    else if (m_num <= 0)
+        m_upOrdown = false;
+}
+
+void RQLeftViewController::stopScan()
+{
+    m_timer.invalidate();
+    if (m_line)
+        m_line->setFrame(lineStart);
+    m_num = 0;
+    m_upOrdown = false;
+}
+
+void RQLeftViewController::imagePickerControllerDidCancel(kits::QrReader& reader)
+{
+    stopScan();
+    std::weak_ptr<ui::ViewController> weakReader = reader.weak_from_this();
+    reader.dismissViewControllerAnimated(true, [weakReader] {
+        if (auto gone = weakReader.lock())
+            gone->removeFromParentViewController();
+    });
+}
+
+void RQLeftViewController::didFinishPickingMediaWithInfo(kits::QrReader& reader, const kits::QrReaderInfo& info)
+{
+    auto protector = shared_from_this();
+    stopScan();
+    reader.dismissViewControllerAnimated(true);
+    if (info.results.empty())
+        return;
+    m_strData = info.results.front().data;
+    // Any text the address parser takes is opened by the system, whatever its scheme; the rest is a card.
+    if (foundation::Url::create(m_strData)) {
+        if (!ui::Application::sharedApplication().openURL(m_strData))
+            foundation::Log::write("settings menu: nothing opens the scanned address");
+        return;
+    }
+    showBusinessCard(m_strData);
+}
+
+void RQLeftViewController::showBusinessCard(const std::string& text)
+{
+    auto fields = foundation::split(text, ";");
+    // A missing field, or one no longer than its dropped prefix, shows as empty.
+    auto field = [&fields](std::size_t index, std::size_t dropped) {
+        return index < fields.size() ? foundation::substringByCodePoints(fields[index], dropped) : std::string();
+    };
+    auto card = BusinessCardViewController::create();
+    card->setStrName(field(0, 9));
+    card->setStrTelp(field(3, 4));
+    card->setStremails(field(4, 6));
+    card->setStrQQ(field(7, 8));
+    auto app = AppDelegate::shared();
+    const auto& tabs = app ? app->varexTabBarCon() : nullptr;
+    if (auto* navigation = tabs ? tabs->navigationController() : nullptr)
+        navigation->pushViewController(card, true);
+    if (const auto& side = app ? app->sideMenuCon() : nullptr)
+        side->showRootController(true);
 }

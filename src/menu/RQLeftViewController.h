@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
+#include "platform/kits/QrReader.h"
 #include "platform/ui/AlertViewDelegate.h"
 #include "platform/ui/ViewController.h"
 
@@ -20,8 +22,8 @@ class ImageView;
 // The settings menu: the right-hand panel of the side-menu container, made anew for every opening. Its content
 // lies in the right-hand 180 points (x 140 to 320): the login head when the application has a user centre, the
 // about, update-check and scan items (tags 100 to 102) and the clear-cache button. Keeps nothing between
-// openings and writes no setting.
-class RQLeftViewController : public ui::ViewController, public ui::AlertViewDelegate {
+// openings and writes no setting. It also runs the code scan that its scan item starts, as the reader's delegate.
+class RQLeftViewController : public ui::ViewController, public ui::AlertViewDelegate, public kits::QrReaderDelegate {
 public:
     explicit RQLeftViewController(CreateKey key);
     static std::shared_ptr<RQLeftViewController> create();
@@ -52,6 +54,12 @@ public:
     // Main thread, after the clearing: the fading report and the new figure.
     void clearCacheSuccess();
 
+    // One step of the scan line, 2 points down or up inside the scan frame.
+    void animation1();
+    // The reader: cancelled, or a code read (an address is opened, any other text shows the business card).
+    void imagePickerControllerDidCancel(kits::QrReader& reader) override;
+    void didFinishPickingMediaWithInfo(kits::QrReader& reader, const kits::QrReaderInfo& info) override;
+
     // Megabytes (1,048,576 bytes) held by every file and folder below `path` as the file system reports their
     // sizes; 0 for a missing folder.
     static float folderSizeAtPath(const std::filesystem::path& path);
@@ -65,6 +73,10 @@ public:
     const std::shared_ptr<ui::Button>& btnHeadImg() const { return m_btnHeadImg; }
     const std::shared_ptr<ui::Button>& btnNameCut() const { return m_btnNameCut; }
     const std::shared_ptr<ui::Button>& clearCacheButton() const { return m_clearCacheButton; }
+    const std::shared_ptr<ui::ImageView>& line() const { return m_line; }
+    int num() const { return m_num; }
+    bool upOrdown() const { return m_upOrdown; }
+    const std::string& strData() const { return m_strData; }
 
 private:
     std::weak_ptr<RQLeftViewController> weakSelf();
@@ -74,6 +86,9 @@ private:
     void showAbout();
     void checkForUpdate();
     void updateClearCacheTitle();
+    void startScan();
+    void stopScan();
+    void showBusinessCard(const std::string& text);
 
     foundation::Value m_aDic;
     std::vector<std::string> m_titleArray { "关于", "检测升级", "扫一扫" };
@@ -82,4 +97,9 @@ private:
     std::shared_ptr<ui::Button> m_btnHeadImg;
     std::shared_ptr<ui::Button> m_btnNameCut;
     std::shared_ptr<ui::Button> m_clearCacheButton;
+    std::shared_ptr<ui::ImageView> m_line;
+    foundation::Timer m_timer;
+    int m_num = 0;
+    bool m_upOrdown = false;
+    std::string m_strData;
 };

@@ -3,6 +3,7 @@
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/DeviceDriver.h"
 
 #include <algorithm>
@@ -80,6 +81,10 @@ std::vector<ShellCommand> makeCommands()
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::pickImage(a.text("FILE"))); } },
         { "pick-cancel", {}, "cancels the image picker on screen",
             [](const Arguments&) { return CommandOutcome::of(DeviceDriver::pickCancel()); } },
+        { "scan-image", { text("FILE") }, "shows a PNG or JPEG file to the code reader on screen; a code in it is read",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::scanImage(a.text("FILE"))); } },
+        { "scan-cancel", {}, "cancels the code reader on screen",
+            [](const Arguments&) { return CommandOutcome::of(DeviceDriver::scanCancel()); } },
 
         { "rotate", { text("DIRECTION") },
             "turns the phone on its left or right side, or back upright (left, right or portrait)",
@@ -90,6 +95,16 @@ std::vector<ShellCommand> makeCommands()
                 DeviceDriver::rotate(direction == "left" ? ui::DeviceOrientation::LandscapeLeft
                         : direction == "right"          ? ui::DeviceOrientation::LandscapeRight
                                                         : ui::DeviceOrientation::Portrait);
+                return CommandOutcome {};
+            } },
+        { "location", { number("LAT"), number("LON") }, "where the location service finds the phone from now on",
+            [](const Arguments& a) {
+                ui::Device::current().setLocation(ui::LocationFix { a.number("LAT"), a.number("LON") });
+                return CommandOutcome {};
+            } },
+        { "location-off", {}, "the location service finds the phone no more",
+            [](const Arguments&) {
+                ui::Device::current().setLocation(std::nullopt);
                 return CommandOutcome {};
             } },
         { "memory-warning", {}, "the system's low-memory warning to the application and its screens",
@@ -124,6 +139,8 @@ std::vector<ShellCommand> makeCommands()
 
         { "opened", {}, "JSON array of every address the application asked the system to open",
             [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::openedJson()); } },
+        { "contacts", {}, "JSON array of the address book's contacts: names, phones and e-mails with their labels",
+            [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::contactsJson()); } },
         { "defaults", {}, "the user defaults as JSON",
             [](const Arguments&) {
                 return CommandOutcome::answer(foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation()));

@@ -217,6 +217,7 @@ std::vector<PictureRecipe> makeAll()
             }
     });
     bundle("line@2x.png", 440, 4, [](Canvas& c) { c.fillRect(0, 0, 440, 4, scanGreen); });
+    bundle("grax_grtx@2x.png", 160, 160, [](Canvas& c) { person(c, 160, Color::fromRGB(200, 206, 214), white); });
 
     // Account screens.
     bundle("hong_zhu.png", 55, 35, [](Canvas& c) { c.fillRoundedRect(4, 5, 47, 25, 4, alertRed); });

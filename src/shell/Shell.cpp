@@ -175,6 +175,7 @@ int Shell::runApplication()
     foundation::Bundle::setMainBundlePath(std::filesystem::absolute(m_options.bundle));
     ui::Device& device = ui::Device::current();
     device.setSystemVersion(m_options.iosVersion);
+    device.setAddressBookAuthorization(m_options.addressBookGranted ? ui::AddressBookAuthorization::Authorized : ui::AddressBookAuthorization::Denied);
     device.setScreenMode(screenMode(m_options.screen));
 
     m_launch();

@@ -49,8 +49,10 @@ bool isVersion(const std::string& text)
 const char* ShellOptions::usage()
 {
     return "usage: portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none]\n"
-           "                  [--clock real|virtual] [--script FILE] [--timing] [--launch-notification JSON]\n"
-           "       portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]\n"
+           "                  [--clock real|virtual] [--address-book granted|denied] [--script FILE] [--timing]\n"
+           "                  [--launch-notification JSON]\n"
+           "       portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...]\n"
+           "                   [--address-book ...] [--timing] [--launch-notification JSON]\n"
            "       portal pictures [--root DIR]\n"
            "       portal help\n";
 }
@@ -66,10 +68,11 @@ ParsedOptions ShellOptions::parse(std::span<const std::string> arguments)
     const std::string& command = arguments[0];
     if (command == "run") {
         options.mode = ShellMode::Run;
-        allowed = { "--bundle", "--home", "--ios", "--screen", "--clock", "--script", "--timing", "--launch-notification" };
+        allowed = { "--bundle", "--home", "--ios", "--screen", "--clock", "--address-book", "--script", "--timing",
+            "--launch-notification" };
     } else if (command == "demo") {
         options.mode = ShellMode::Demo;
-        allowed = { "--home", "--ios", "--screen", "--clock", "--script", "--timing", "--launch-notification" };
+        allowed = { "--home", "--ios", "--screen", "--clock", "--address-book", "--script", "--timing", "--launch-notification" };
     } else if (command == "help") {
         options.mode = ShellMode::Help;
     } else if (command == "pictures") {
@@ -111,6 +114,10 @@ ParsedOptions ShellOptions::parse(std::span<const std::string> arguments)
             clock = clockOption(value);
             if (!clock)
                 return fail("unknown clock: " + value + " (real or virtual)");
+        } else if (name == "--address-book") {
+            if (value != "granted" && value != "denied")
+                return fail("unknown address-book answer: " + value + " (granted or denied)");
+            options.addressBookGranted = value == "granted";
         } else if (name == "--script") {
             options.script = value;
         } else if (name == "--launch-notification") {

@@ -22,8 +22,9 @@ struct ParsedOptions;
 
 // The command line of `portal`:
 //   portal run --bundle DIR --home DIR [--ios VERSION] [--screen 640x1136|640x960|none] [--clock real|virtual]
-//              [--script FILE] [--timing] [--launch-notification JSON]
-//   portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--timing]
+//              [--address-book granted|denied] [--script FILE] [--timing] [--launch-notification JSON]
+//   portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...] [--address-book ...]
+//               [--timing] [--launch-notification JSON]
 //              (a fresh home unless --home names one to keep between runs, so that a later launch can be seen)
 //   portal pictures [--root DIR]     (draws the bundle and demo pictures into the source tree)
 //   portal help                      (this usage and every script command)
@@ -35,6 +36,8 @@ struct ShellOptions {
     std::string iosVersion = "7.0";
     ScreenOption screen = ScreenOption::Tall;
     foundation::ClockMode clock = foundation::ClockMode::Real;
+    // The user's answer when the application asks for the address book.
+    bool addressBookGranted = true;
     std::optional<std::string> script;
     // The launch options of a launch from a remote notification (--launch-notification JSON), else absent.
     foundation::Value launchOptions;

@@ -282,19 +282,15 @@ void RQNewsListViewController::webViewDidStartLoad(ui::WebView& webView)
     webView.setUserInteractionEnabled(false);
     if (isNewIOS())
         webView.setScalesPageToFit(false);
-    m_isReload = 1;
-    // Every start arms its own watchdog; none is cancelled, as a later run finds the flag cleared.
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    foundation::RunLoop::main().performAfterDelay(this, 8.0, [weak] {
-        if (auto page = self<RQNewsListViewController>(weak))
-            page->reloadWeb();
-    });
+    if (auto cover = m_aCurrentView.lock())
+        cover->loadStarted(m_aWebView);
 }
 
 void RQNewsListViewController::webViewDidFinishLoad(ui::WebView& webView)
 {
     webView.setUserInteractionEnabled(true);
-    m_isReload = 0;
+    if (auto cover = m_aCurrentView.lock())
+        cover->loadFinished();
     std::weak_ptr<ViewController> weak = weak_from_this();
     foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
         if (auto page = self<RQNewsListViewController>(weak))
@@ -303,14 +299,16 @@ void RQNewsListViewController::webViewDidFinishLoad(ui::WebView& webView)
     webView.stringByEvaluatingJavaScriptFromString(WebPageRules::createJavaScript());
 }
 
+std::uint8_t RQNewsListViewController::isReload() const
+{
+    auto cover = m_aCurrentView.lock();
+    return cover ? cover->isReload() : 0;
+}
+
 void RQNewsListViewController::reloadWeb()
 {
-    if (m_isReload != 1)
-        return;
     if (auto cover = m_aCurrentView.lock())
-        cover->showReloadButton();
-    if (auto webView = m_aWebView.lock())
-        webView->stopLoading();
+        cover->reloadWeb(m_aWebView.lock().get());
 }
 
 void RQNewsListViewController::reloadAgain()

@@ -52,7 +52,7 @@ public:
     const std::vector<std::string>& imgConArray() const { return m_pictures.imgConArray; }
     const std::vector<std::string>& titleArray() const { return m_pictures.titleArray; }
     int numId() const { return m_numId; }
-    std::uint8_t isReload() const { return m_isReload; }
+    std::uint8_t isReload() const;
     std::shared_ptr<WebLoadingCover> aCurrentView() const { return m_aCurrentView.lock(); }
     std::shared_ptr<ui::View> moreView() const { return m_moreView.lock(); }
     std::uint8_t IsShowMoreview() const { return m_IsShowMoreview; }
@@ -103,7 +103,6 @@ private:
     WebPictureList m_pictures;
     std::vector<std::shared_ptr<KZPhoto>> m_imagePhoto;
     int m_numId = 0;
-    std::uint8_t m_isReload = 0;
     std::weak_ptr<WebLoadingCover> m_aCurrentView;
     std::weak_ptr<ui::View> m_moreView;
     std::weak_ptr<ui::Button> m_collectBtn;

@@ -242,13 +242,8 @@ void RQOnePageViewController::webViewDidStartLoad(ui::WebView& webView)
     }
     if (isNewIOS())
         webView.setScalesPageToFit(false);
-    m_isReload = 1;
-    // Every start arms its own watchdog; none is cancelled, as a later run finds the flag cleared.
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    foundation::RunLoop::main().performAfterDelay(this, 8.0, [weak] {
-        if (auto page = self(weak))
-            page->reloadWeb();
-    });
+    if (auto cover = m_cover.lock())
+        cover->loadStarted(m_webView);
 }
 
 void RQOnePageViewController::webViewDidFinishLoad(ui::WebView& webView)
@@ -257,7 +252,8 @@ void RQOnePageViewController::webViewDidFinishLoad(ui::WebView& webView)
     webView.setUserInteractionEnabled(true);
     m_webTitle = webView.stringByEvaluatingJavaScriptFromString("document.title");
     if (isBuilt()) {
-        m_isReload = 0;
+        if (auto cover = m_cover.lock())
+            cover->loadFinished();
     } else {
         if (auto indicator = m_indicator.lock())
             indicator->stopAnimating();
@@ -279,14 +275,16 @@ void RQOnePageViewController::didFailLoadWithError(ui::WebView&, const foundatio
         WebPageHeader::showLoading(m_reloadButton, m_indicator, false);
 }
 
+std::uint8_t RQOnePageViewController::isReload() const
+{
+    auto cover = m_cover.lock();
+    return cover ? cover->isReload() : 0;
+}
+
 void RQOnePageViewController::reloadWeb()
 {
-    if (m_isReload != 1)
-        return;
     if (auto cover = m_cover.lock())
-        cover->showReloadButton();
-    if (auto webView = m_webView.lock())
-        webView->stopLoading();
+        cover->reloadWeb(m_webView.lock().get());
 }
 
 void RQOnePageViewController::reloadAgain()

@@ -55,7 +55,7 @@ public:
     const std::vector<std::string>& imgConArray() const { return m_pictures.imgConArray; }
     const std::vector<std::string>& titleArray() const { return m_pictures.titleArray; }
     const std::vector<std::shared_ptr<KZPhoto>>& imagePhoto() const { return m_imagePhoto; }
-    std::uint8_t isReload() const { return m_isReload; }
+    std::uint8_t isReload() const;
     // "document.title" of the last finished load; empty before one.
     const std::string& webTitle() const { return m_webTitle; }
 
@@ -97,7 +97,6 @@ private:
     std::weak_ptr<ui::WebView> m_webView;
     foundation::UrlRequest m_request;
     std::weak_ptr<WebLoadingCover> m_cover;
-    std::uint8_t m_isReload = 0;
     WebPictureList m_pictures;
     std::vector<std::shared_ptr<KZPhoto>> m_imagePhoto;
     int m_numId = 0;

@@ -453,11 +453,13 @@ TEST_F(RegistrationTest, VerifyingBeforeAnyCodeSendsTheAbsentNumber)
 {
     auto& screen = open();
     typeInto(screen, registeredViewController::phoneTag, phone);
-    typeInto(screen, registeredViewController::codeTag, "4321");
+    // A typed "&" or "=" stays inside the code instead of adding a field.
+    typeInto(screen, registeredViewController::codeTag, "43&phoneNum=1");
     ASSERT_TRUE(sim.tapTag(registeredViewController::nextButtonTag));
     auto verifications = sent("VerificationCode");
     ASSERT_EQ(verifications.size(), 1u);
-    EXPECT_EQ(verifications[0].queryText, "type=VerificationCode&code=4321&phoneNum=(null)&appid=1088");
+    EXPECT_EQ(verifications[0].queryText, "type=VerificationCode&code=43%26phoneNum%3D1&phoneNum=(null)&appid=1088");
+    EXPECT_EQ(verifications[0].param("code"), "43&phoneNum=1");
 
     // A server that accepts it still leaves no account to log in with.
     typeInto(screen, registeredViewController::passwordTag, secret);

@@ -1,6 +1,9 @@
 #include "TemporaryFolder.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Url.h"
+#include "platform/graphics/Image.h"
+#include "platform/kits/QrScanner.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,28 @@ TEST(DemoDataTests, BlocksHoldPlausibleRowsNewestFirst)
                 EXPECT_TRUE(row["price"].isText());
                 EXPECT_TRUE(row["discount_price"].isText());
             }
+        }
+    }
+}
+
+// The code pictures that a demo run shows to the reader: one business card and one web address.
+TEST(DemoDataTests, CodePicturesHoldACardAndAnAddress)
+{
+    const struct {
+        const char* file;
+        bool address;
+        const char* start;
+    } pictures[] = { { "card.png", false, "名片信息：姓名是：张三;" }, { "site.png", true, "http://" } };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.file);
+        auto image = graphics::Image::fromFile((sourceDirectory() / "demo" / "qrcodes" / picture.file).string());
+        ASSERT_TRUE(image);
+        auto symbols = kits::QrScanner().scanImage(*image);
+        ASSERT_EQ(symbols.size(), 1u);
+        EXPECT_TRUE(symbols[0].data.starts_with(picture.start)) << symbols[0].data;
+        EXPECT_EQ(foundation::Url::create(symbols[0].data).has_value(), picture.address);
+        if (!picture.address) {
+            EXPECT_GE(std::count(symbols[0].data.begin(), symbols[0].data.end(), ';'), 7) << "eight fields";
         }
     }
 }

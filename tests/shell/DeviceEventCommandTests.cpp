@@ -1,6 +1,8 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/graphics/Image.h"
+#include "platform/kits/AddressBook.h"
 #include "platform/kits/ImagePicker.h"
+#include "platform/kits/QrReader.h"
 #include "platform/kits/PullToRefreshTable.h"
 #include "platform/kits/PushClient.h"
 #include "platform/ui/Application.h"
@@ -8,6 +10,7 @@
 #include "platform/ui/Window.h"
 #include "shell/CommandParser.h"
 #include "shell/Shell.h"
+#include "support/CodePicture.h"
 #include "support/RecordingController.h"
 #include "support/Simulator.h"
 
@@ -103,6 +106,8 @@ TEST(DeviceEventCommandTests, NothingToAnswerIsAnError)
         { "scroll-to 0", "no table on screen" },
         { "pick-image face.png", "no image picker on screen" },
         { "pick-cancel", "no image picker on screen" },
+        { "scan-image code.png", "no code reader on screen" },
+        { "scan-cancel", "no code reader on screen" },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.line);
@@ -168,6 +173,77 @@ TEST(DeviceEventCommandTests, PickImageAndPickCancelAnswerThePresentedPicker)
     EXPECT_EQ(answers->cancels, 1);
     simulator.wait(1);
     EXPECT_FALSE(kits::ImagePicker::frontMost());
+}
+
+namespace {
+
+class ReaderAnswers : public kits::QrReaderDelegate {
+public:
+    void didFinishPickingMediaWithInfo(kits::QrReader& reader, const kits::QrReaderInfo& info) override
+    {
+        for (const auto& symbol : info.results)
+            read.push_back(symbol.data);
+        QrReaderDelegate::didFinishPickingMediaWithInfo(reader, info);
+    }
+    void imagePickerControllerDidCancel(kits::QrReader& reader) override
+    {
+        ++cancels;
+        QrReaderDelegate::imagePickerControllerDidCancel(reader);
+    }
+
+    std::vector<std::string> read;
+    int cancels = 0;
+};
+
+}
+
+TEST(DeviceEventCommandTests, ScanImageShowsAPictureToTheReaderAndScanCancelCancelsIt)
+{
+    support::Simulator simulator;
+    auto root = ui::ViewController::create();
+    simulator.showController(root);
+    auto answers = std::make_shared<ReaderAnswers>();
+    const auto present = [&] {
+        auto reader = kits::QrReader::create();
+        reader->setReaderDelegate(answers);
+        root->presentViewController(reader, false);
+    };
+    const auto code = simulator.home() / "code.png";
+    const auto blank = simulator.home() / "blank.png";
+    const auto notPicture = simulator.home() / "notes.txt";
+    ASSERT_TRUE(support::CodePicture::writePng(*support::CodePicture::qr("名片;扫描"), code));
+    ASSERT_TRUE(support::CodePicture::writePng(support::CodePicture::blank(100, 100), blank));
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(notPicture, std::string("plain words")));
+
+    present();
+    const auto refused = run("scan-image " + notPicture.string());
+    ASSERT_TRUE(refused.error);
+    EXPECT_EQ(*refused.error, "not a picture: " + notPicture.string());
+    EXPECT_FALSE(run("scan-image " + blank.string()).error) << "a frame without a code is no error";
+    EXPECT_TRUE(answers->read.empty());
+    EXPECT_TRUE(kits::QrReader::frontMost());
+    EXPECT_FALSE(run("scan-image " + code.string()).error);
+    EXPECT_EQ(answers->read, std::vector<std::string> { "名片;扫描" });
+    simulator.wait(1);
+    EXPECT_FALSE(kits::QrReader::frontMost());
+
+    present();
+    EXPECT_FALSE(run("scan-cancel").error);
+    EXPECT_EQ(answers->cancels, 1);
+    simulator.wait(1);
+    EXPECT_FALSE(kits::QrReader::frontMost());
+}
+
+TEST(DeviceEventCommandTests, ContactsListsTheAddressBook)
+{
+    support::Simulator simulator;
+    EXPECT_EQ(run("contacts").output, "[]");
+    auto book = kits::AddressBook::create();
+    book->addRecord({ "张三", "", { { kits::ContactLabel::Mobile, "13800138000" } }, { { kits::ContactLabel::Work, "zs@example.com" } } });
+    ASSERT_TRUE(book->save());
+    EXPECT_EQ(run("contacts").output,
+        R"([{"emails":[{"label":"work","value":"zs@example.com"}],"firstName":"张三","lastName":"",)"
+        R"("phones":[{"label":"mobile","value":"13800138000"}]}])");
 }
 
 namespace {

@@ -83,6 +83,7 @@ TEST(ShellOptionsTests, RejectsWrongCommandLines)
         { "run --bundle b --home h --bundle c", "option given twice: --bundle" },
         { "run --bundle b --home h --verbose", "unknown option for run: --verbose" },
         { "demo --bundle b", "unknown option for demo: --bundle" },
+        { "demo --address-book maybe", "unknown address-book answer: maybe (granted or denied)" },
         { "help --all", "unknown option for help: --all" },
         { "run --bundle b --home h --launch-notification [1]", "not a JSON object: [1]" },
         { "run --bundle b --home h --launch-notification {", "not a JSON object: {" },
@@ -93,6 +94,21 @@ TEST(ShellOptionsTests, RejectsWrongCommandLines)
         EXPECT_FALSE(parsed.options);
         ASSERT_TRUE(parsed.error);
         EXPECT_EQ(*parsed.error, test.error);
+    }
+}
+
+TEST(ShellOptionsTests, TheAddressBookAnswerIsGrantedUnlessDenied)
+{
+    const std::pair<const char*, bool> cases[] = {
+        { "run --bundle b --home h", true },
+        { "run --bundle b --home h --address-book denied", false },
+        { "demo --address-book granted", true },
+        { "demo --address-book denied --ios 6.1", false },
+    };
+    for (const auto& [line, granted] : cases) {
+        const auto parsed = parse(line);
+        ASSERT_TRUE(parsed.options) << line;
+        EXPECT_EQ(parsed.options->addressBookGranted, granted) << line;
     }
 }
 

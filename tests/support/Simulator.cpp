@@ -140,6 +140,8 @@ bool Simulator::pullUp() { return check(ui::DeviceDriver::pullUp()); }
 bool Simulator::scrollTo(int row) { return check(ui::DeviceDriver::scrollTo(row)); }
 bool Simulator::pickImage(const std::filesystem::path& imageFile) { return check(ui::DeviceDriver::pickImage(imageFile.string())); }
 bool Simulator::pickCancel() { return check(ui::DeviceDriver::pickCancel()); }
+bool Simulator::scanImage(const std::filesystem::path& imageFile) { return check(ui::DeviceDriver::scanImage(imageFile.string())); }
+bool Simulator::scanCancel() { return check(ui::DeviceDriver::scanCancel()); }
 void Simulator::rotate(ui::DeviceOrientation orientation) { ui::DeviceDriver::rotate(orientation); }
 void Simulator::memoryWarning() { ui::DeviceDriver::memoryWarning(); }
 

@@ -62,6 +62,8 @@ public:
     bool scrollTo(int row);
     bool pickImage(const std::filesystem::path& imageFile);
     bool pickCancel();
+    bool scanImage(const std::filesystem::path& imageFile);
+    bool scanCancel();
     void rotate(ui::DeviceOrientation orientation);
     void memoryWarning();
     // Device events: the push service's registration and messages, the push token or its failure, a remote

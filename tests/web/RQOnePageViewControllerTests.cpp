@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/ProgressHud.h"
 #include "platform/kits/ShareKit.h"
+#include "platform/kits/SideMenuContainer.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -485,4 +486,21 @@ TEST(RQOnePageViewControllerTests, SecondaryPageOffersReloadAfterAFailedLoad)
     EXPECT_FALSE(buttons[1]->isHidden());
     EXPECT_FALSE(indicatorShown(*secondary->view()));
     EXPECT_TRUE(kits::ProgressHud::current());
+}
+
+TEST(RQOnePageViewControllerTests, DragsStayOnTheScreenInsteadOfOpeningTheSideMenu)
+{
+    OnePageWorld w;
+    w.launch({ { "新闻", "news", "101" }, { "关于我们", "onepage", "401" }, w.configured("官网", "a.html") });
+    for (unsigned tab : { 1u, 2u }) {
+        SCOPED_TRACE(tab);
+        w.app->varexTabBarCon()->setSelectedIndex(tab);
+        ASSERT_TRUE(OnePageWorld::idle(*w.screen(tab)->webView()));
+        w.simulator.wait(1.0);
+        for (double y : { 30.0, 300.0 }) {
+            ASSERT_TRUE(w.simulator.drag({ 300, y }, { 60, y }, 0.3));
+            w.simulator.wait(0.5);
+            EXPECT_FALSE(w.app->sideMenuCon()->isShowingRight()) << "drag at y " << y;
+        }
+    }
 }

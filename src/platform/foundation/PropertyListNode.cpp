@@ -174,7 +174,13 @@ std::optional<Value> scalarFromPlistNode(plist_t node)
 
 PlistNode plistDateNode(Date date)
 {
+    // Property-list dates in libplist hold 32-bit seconds: dates beyond them are clamped (before any conversion,
+    // which would be undefined for them), and a date that is no number at all becomes the reference date.
     double sinceReference = date.timeIntervalSince1970 - referenceDateOffset;
+    if (std::isnan(sinceReference))
+        sinceReference = 0;
+    sinceReference = std::clamp<double>(sinceReference, std::numeric_limits<std::int32_t>::min(),
+        std::numeric_limits<std::int32_t>::max());
     double whole = std::floor(sinceReference);
     auto microseconds = static_cast<std::int32_t>(std::lround((sinceReference - whole) * 1e6));
     auto seconds = static_cast<std::int64_t>(whole);
@@ -182,8 +188,6 @@ PlistNode plistDateNode(Date date)
         microseconds -= 1000000;
         ++seconds;
     }
-    // Property-list dates in libplist hold 32-bit seconds: dates beyond them are clamped.
-    seconds = std::clamp<std::int64_t>(seconds, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
     return PlistNode(plist_new_date(static_cast<std::int32_t>(seconds), microseconds));
 }
 

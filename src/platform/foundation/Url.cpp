@@ -191,6 +191,8 @@ std::optional<Url> Url::resolve(const Url& base, std::string_view relative)
         Url same = base;
         same.m_fragment.reset();
         same.compose();
+        if (same.m_text.empty())
+            return std::nullopt;
         return same;
     }
     if (reference->m_scheme) {
@@ -220,6 +222,9 @@ std::optional<Url> Url::resolve(const Url& base, std::string_view relative)
     }
     target.keepPathAPath();
     target.compose();
+    // A relative base can leave no address at all ("#top" with "", "a" with ".."), and that would not parse back.
+    if (target.m_text.empty())
+        return std::nullopt;
     return target;
 }
 

@@ -6,7 +6,9 @@
 #include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Thread.h"
 #include "platform/kits/FrontMostView.h"
+#include "platform/kits/AddressBook.h"
 #include "platform/kits/ImagePicker.h"
+#include "platform/kits/QrReader.h"
 #include "platform/kits/PullToRefreshHeader.h"
 #include "platform/kits/PullToRefreshTable.h"
 #include "platform/kits/PushService.h"
@@ -82,7 +84,7 @@ bool alertShows(std::string_view text)
     return false;
 }
 
-std::string quoted(std::string_view text)
+std::string jsonQuoted(std::string_view text)
 {
     std::string out;
     foundation::appendJsonString(out, text);
@@ -149,7 +151,7 @@ DriveResult DeviceDriver::tapText(std::string_view text)
 {
     View* view = findView(text);
     if (!view)
-        return DriveResult::failure("no visible view shows " + quoted(text));
+        return DriveResult::failure("no visible view shows " + jsonQuoted(text));
     return tap(visibleRect(*view)->center());
 }
 
@@ -317,6 +319,25 @@ DriveResult DeviceDriver::pickCancel()
     return DriveResult::ok();
 }
 
+DriveResult DeviceDriver::scanImage(const std::string& imageFile)
+{
+    const auto reader = kits::QrReader::frontMost();
+    if (!reader)
+        return DriveResult::failure("no code reader on screen");
+    if (reader->scanImageFile(imageFile) == kits::QrReader::FrameOutcome::NotAPicture)
+        return DriveResult::failure("not a picture: " + imageFile);
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::scanCancel()
+{
+    const auto reader = kits::QrReader::frontMost();
+    if (!reader)
+        return DriveResult::failure("no code reader on screen");
+    reader->cancel();
+    return DriveResult::ok();
+}
+
 void DeviceDriver::rotate(DeviceOrientation orientation)
 {
     Application::sharedApplication().changeDeviceOrientation(orientation);
@@ -402,7 +423,7 @@ DriveResult DeviceDriver::waitFor(std::string_view text, double seconds)
 {
     bool shown = foundation::RunLoop::main().runUntil([&] { return findView(text) || alertShows(text); }, seconds);
     if (!shown)
-        return DriveResult::failure("nothing showed " + quoted(text) + " within " + ViewTreeDump::formatNumber(seconds) + " s");
+        return DriveResult::failure("nothing showed " + jsonQuoted(text) + " within " + ViewTreeDump::formatNumber(seconds) + " s");
     return DriveResult::ok();
 }
 
@@ -443,11 +464,11 @@ std::string DeviceDriver::alertsJson()
             out += ',';
         first = false;
         out += s.kind == AlertKind::Alert ? "{\"kind\":\"alert\"" : "{\"kind\":\"actionSheet\"";
-        out += ",\"title\":" + quoted(s.title);
-        out += ",\"message\":" + quoted(s.message);
+        out += ",\"title\":" + jsonQuoted(s.title);
+        out += ",\"message\":" + jsonQuoted(s.message);
         out += ",\"buttons\":[";
         for (std::size_t i = 0; i < s.buttons.size(); ++i)
-            out += (i ? "," : "") + quoted(s.buttons[i]);
+            out += (i ? "," : "") + jsonQuoted(s.buttons[i]);
         out += "],\"tag\":" + std::to_string(s.tag) + "}";
     }
     return out + "]";
@@ -458,7 +479,7 @@ DriveResult DeviceDriver::alertTap(std::string_view title)
     if (!AlertPresenter::frontmost())
         return DriveResult::failure("no alert or action sheet is shown");
     if (!AlertPresenter::tapFrontmostButton(title))
-        return DriveResult::failure("the front-most alert has no button " + quoted(title));
+        return DriveResult::failure("the front-most alert has no button " + jsonQuoted(title));
     return DriveResult::ok();
 }
 
@@ -467,8 +488,41 @@ std::string DeviceDriver::openedJson()
     std::string out = "[";
     const auto& urls = Application::sharedApplication().openedURLs();
     for (std::size_t i = 0; i < urls.size(); ++i)
-        out += (i ? "," : "") + quoted(urls[i]);
+        out += (i ? "," : "") + jsonQuoted(urls[i]);
     return out + "]";
+}
+
+namespace {
+
+const char* labelName(kits::ContactLabel label)
+{
+    switch (label) {
+    case kits::ContactLabel::Mobile: return "mobile";
+    case kits::ContactLabel::Work: return "work";
+    case kits::ContactLabel::Home: return "home";
+    case kits::ContactLabel::Other: break;
+    }
+    return "other";
+}
+
+foundation::Value labeled(const std::vector<kits::LabeledValue>& values)
+{
+    foundation::Array out;
+    for (const auto& value : values)
+        out.push_back(foundation::Dictionary { { "label", labelName(value.label) }, { "value", value.value } });
+    return out;
+}
+
+}
+
+std::string DeviceDriver::contactsJson()
+{
+    foundation::Array people;
+    for (const auto& person : kits::AddressBook::allPeople()) {
+        people.push_back(foundation::Dictionary { { "firstName", person.firstName }, { "lastName", person.lastName },
+            { "phones", labeled(person.phones) }, { "emails", labeled(person.emails) } });
+    }
+    return foundation::toJson(foundation::Value(std::move(people)));
 }
 
 }

@@ -53,6 +53,10 @@ public:
     // Answers the image picker on screen with a picture file (PNG or JPEG), or cancels it.
     static DriveResult pickImage(const std::string& imageFile);
     static DriveResult pickCancel();
+    // Shows a picture file (PNG or JPEG) to the code reader on screen, whose delegate hears of a code found in it
+    // (a picture without one changes nothing), or cancels the reader.
+    static DriveResult scanImage(const std::string& imageFile);
+    static DriveResult scanCancel();
     // Turns the phone; the interface follows when its front-most screen accepts, and the turn is over on return.
     static void rotate(DeviceOrientation orientation);
     // The system's low-memory warning.
@@ -93,6 +97,8 @@ public:
     static DriveResult alertTap(std::string_view title);
     // The addresses the application asked to open, as a JSON array.
     static std::string openedJson();
+    // JSON array of the address book's contacts: firstName, lastName, phones and emails as label and value.
+    static std::string contactsJson();
 };
 
 }

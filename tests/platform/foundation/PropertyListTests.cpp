@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <random>
 
 using namespace foundation;
@@ -57,6 +58,26 @@ TEST(PropertyListTest, BinaryListsReadBackEqualHereAndInLibplist)
     EXPECT_EQ(libplistRead(*ours), value);
     // And files that the library wrote read back here.
     EXPECT_EQ(PropertyList::decode(libplistBinary(value)), value);
+}
+
+TEST(PropertyListTest, XmlDatesBeyondTheirRangeAreClamped)
+{
+    const double referenceDate = 978307200; // 2001-01-01, where property-list dates count from
+    const double latest = referenceDate + INT32_MAX;
+    const double earliest = referenceDate + INT32_MIN;
+    const struct {
+        double seconds;
+        double expected;
+    } cases[] = { { 7e297, latest }, { HUGE_VAL, latest }, { -7e297, earliest }, { -HUGE_VAL, earliest },
+        { std::nan(""), referenceDate }, { 1388534400, 1388534400 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        auto xml = PropertyList::encodeXml(Value(Date { c.seconds }));
+        ASSERT_TRUE(xml);
+        auto back = PropertyList::decode(*xml);
+        ASSERT_TRUE(back && back->isDate());
+        EXPECT_EQ(back->asDate()->timeIntervalSince1970, c.expected);
+    }
 }
 
 TEST(PropertyListTest, DamagedBinaryListsReadAsNothing)

@@ -153,6 +153,12 @@ TEST(UrlTests, ResolvedAddressesParseBackToTheirOwnParts)
         EXPECT_EQ(reparsed->host(), resolved->host()) << c.expected;
         EXPECT_EQ(reparsed->percentEncodedPath(), resolved->percentEncodedPath()) << c.expected;
     }
+    // A relative base can leave no address at all.
+    for (auto [base, reference] : { std::pair { "#top", "" }, std::pair { "lta=", ".." }, std::pair { "a/b", "../.." } }) {
+        const auto relativeBase = Url::create(base);
+        ASSERT_TRUE(relativeBase) << base;
+        EXPECT_FALSE(Url::resolve(*relativeBase, reference)) << base << " + " << reference;
+    }
 }
 
 TEST(UrlTests, QueryValueLookup)

@@ -1,0 +1,18 @@
+// Cache files: an archive that decodes encodes again, and that archive decodes to the same roots.
+#include "FuzzSupport.h"
+
+#include "platform/foundation/KeyedArchive.h"
+
+using foundation::KeyedArchive;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    auto roots = KeyedArchive::decode(bytesOf(data, size));
+    if (!roots)
+        return 0;
+    auto encoded = KeyedArchive::encode(*roots);
+    FUZZ_CHECK(encoded);
+    auto again = KeyedArchive::decode(*encoded);
+    FUZZ_CHECK(again && *again == *roots);
+    return 0;
+}

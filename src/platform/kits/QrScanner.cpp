@@ -1,0 +1,162 @@
+#include "platform/kits/QrScanner.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Thread.h"
+#include "platform/graphics/Image.h"
+
+#include <zbar.h>
+
+using namespace zbar;
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string_view>
+
+namespace kits {
+
+namespace {
+
+struct ScannerDeleter {
+    void operator()(zbar_image_scanner_t* scanner) const { zbar_image_scanner_destroy(scanner); }
+};
+struct ImageDeleter {
+    void operator()(zbar_image_t* image) const { zbar_image_destroy(image); }
+};
+using ScannerHandle = std::unique_ptr<zbar_image_scanner_t, ScannerDeleter>;
+using ImageHandle = std::unique_ptr<zbar_image_t, ImageDeleter>;
+
+bool apply(zbar_image_scanner_t* scanner, Symbology symbology, SymbologyConfig config, int value)
+{
+    return zbar_image_scanner_set_config(scanner, static_cast<zbar_symbol_type_t>(symbology),
+               static_cast<zbar_config_t>(config), value)
+        == 0;
+}
+
+bool isUtf8(std::string_view bytes)
+{
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        auto lead = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || i + length > bytes.size() || (length == 2 && lead < 0xC2) || (length == 4 && lead > 0xF4))
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// A code's bytes as text: UTF-8 as written, anything else read as ISO-8859-1, the QR codes' default.
+std::string textOf(std::string bytes)
+{
+    if (isUtf8(bytes))
+        return bytes;
+    std::string text;
+    for (unsigned char c : bytes) {
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+        } else {
+            text += static_cast<char>(0xC0 | (c >> 6));
+            text += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return text;
+}
+
+// The decode itself, on the worker thread; it owns copies of everything it reads.
+struct Decode {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::vector<QrSymbol> symbols;
+};
+
+std::vector<QrSymbol> decodeGrey(const std::vector<std::uint8_t>& grey, unsigned width, unsigned height,
+    const std::vector<std::tuple<Symbology, SymbologyConfig, int>>& settings)
+{
+    ScannerHandle scanner(zbar_image_scanner_create());
+    ImageHandle image(zbar_image_create());
+    if (!scanner || !image) {
+        foundation::Log::write("code scanner: zbar could not be set up");
+        return {};
+    }
+    // zbar guesses the character set of QR bytes and takes short UTF-8 Chinese for Shift-JIS; the bytes come raw.
+    if (!apply(scanner.get(), Symbology::QrCode, static_cast<SymbologyConfig>(ZBAR_CFG_BINARY), 1)) {
+        foundation::Log::write("code scanner: zbar refused raw QR bytes");
+        return {};
+    }
+    for (const auto& [symbology, config, value] : settings) {
+        if (!apply(scanner.get(), symbology, config, value)) {
+            foundation::Log::write("code scanner: zbar refused a setting");
+            return {};
+        }
+    }
+    zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
+    zbar_image_set_size(image.get(), width, height);
+    zbar_image_set_data(image.get(), grey.data(), grey.size(), nullptr);
+    if (zbar_scan_image(scanner.get(), image.get()) < 0) {
+        foundation::Log::write("code scanner: zbar could not scan the frame");
+        return {};
+    }
+    std::vector<QrSymbol> symbols;
+    for (const zbar_symbol_t* symbol = zbar_image_first_symbol(image.get()); symbol; symbol = zbar_symbol_next(symbol)) {
+        const char* data = zbar_symbol_get_data(symbol);
+        unsigned length = zbar_symbol_get_data_length(symbol);
+        symbols.push_back({ static_cast<Symbology>(zbar_symbol_get_type(symbol)), data ? textOf(std::string(data, length)) : std::string() });
+    }
+    return symbols;
+}
+
+}
+
+bool QrScanner::setSymbology(Symbology symbology, SymbologyConfig config, int value)
+{
+    ScannerHandle probe(zbar_image_scanner_create());
+    if (!probe || !apply(probe.get(), symbology, config, value))
+        return false;
+    m_settings.push_back({ symbology, config, value });
+    return true;
+}
+
+std::vector<std::uint8_t> QrScanner::greyPixels(const graphics::Image& image)
+{
+    const auto& rgba = image.pixels();
+    std::vector<std::uint8_t> grey(rgba.size() / 4);
+    for (std::size_t i = 0; i < grey.size(); ++i) {
+        double luma = 0.299 * rgba[i * 4] + 0.587 * rgba[i * 4 + 1] + 0.114 * rgba[i * 4 + 2];
+        double alpha = rgba[i * 4 + 3] / 255.0;
+        grey[i] = static_cast<std::uint8_t>(luma * alpha + 255 * (1 - alpha) + 0.5);
+    }
+    return grey;
+}
+
+std::vector<QrSymbol> QrScanner::scanImage(const graphics::Image& image, double budgetSeconds) const
+{
+    if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0)
+        return {};
+    std::vector<std::tuple<Symbology, SymbologyConfig, int>> settings;
+    for (const auto& setting : m_settings)
+        settings.emplace_back(setting.symbology, setting.config, setting.value);
+    auto decode = std::make_shared<Decode>();
+    auto width = static_cast<unsigned>(image.pixelWidth());
+    auto height = static_cast<unsigned>(image.pixelHeight());
+    foundation::Thread::detach([decode, grey = greyPixels(image), width, height, settings = std::move(settings)] {
+        auto symbols = decodeGrey(grey, width, height, settings);
+        std::lock_guard lock(decode->mutex);
+        decode->symbols = std::move(symbols);
+        decode->done = true;
+        decode->finished.notify_all();
+    });
+    std::unique_lock lock(decode->mutex);
+    if (!decode->finished.wait_for(lock, std::chrono::duration<double>(budgetSeconds), [&] { return decode->done; })) {
+        foundation::Log::write("code scanner: the frame took too long and gives no result");
+        return {};
+    }
+    return std::move(decode->symbols);
+}
+
+}

@@ -1,0 +1,273 @@
+#include "../content/BlockListHarness.h"
+
+#include "exchange/Activityview.h"
+#include "exchange/ECCenterViewController.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "support/Pictures.h"
+
+using namespace lists_testing;
+using graphics::Rect;
+
+namespace {
+
+class ComposerWorld : public ListWorld {
+public:
+    explicit ComposerWorld(const std::string& version = "3")
+    {
+        std::string attributes = version.empty() ? std::string() : "Version=\"" + version + "\"";
+        extraSettings["exchangeuploadaddress"] = blocks.server().baseUrl();
+        blocks.server().respond("/163/ExchangeCenter.aspx", std::nullopt, [this](const support::ReceivedRequest& request) {
+            std::lock_guard lock(m_mutex);
+            if (const auto* op = request.part("op"); op && op->content == "img")
+                return support::Reply::text(uploadReply);
+            return support::Reply::text(postReply);
+        });
+        simulator.device().setLocation(ui::LocationFix { 31.2345678, 121.4567891 });
+        launch({ { "交流中心", "commcenter", "501", attributes }, { "新闻", "news", "101" } });
+        picture = simulator.home() / "pick.png";
+        std::ofstream(picture, std::ios::binary) << support::blankPng(40, 30);
+    }
+
+    std::shared_ptr<ECCenterViewController> open(const std::string& type = "add", const std::string& id = "")
+    {
+        auto composer = ECCenterViewController::create();
+        composer->setSelftype(type);
+        composer->setSelfid(id);
+        composer->setBid("501");
+        app->varexTabBarCon()->presentViewController(composer, false);
+        app->varexTabBarCon()->hidesTabBar(true, false);
+        return composer;
+    }
+    bool pick(ECCenterViewController& composer)
+    {
+        composer.addImage();
+        if (!simulator.alertTap("从相册添加"))
+            return false;
+        simulator.wait(0.5);
+        bool picked = simulator.pickImage(picture);
+        simulator.wait(0.5);
+        return picked;
+    }
+    void setReplies(std::string upload, std::string post)
+    {
+        std::lock_guard lock(m_mutex);
+        uploadReply = std::move(upload);
+        postReply = std::move(post);
+    }
+    std::vector<support::ReceivedRequest> requests(const std::string& op)
+    {
+        std::vector<support::ReceivedRequest> found;
+        for (auto& request : blocks.server().requestsTo("/163/ExchangeCenter.aspx")) {
+            const auto* part = request.part("op");
+            if ((part ? part->content : request.param("op").value_or("")) == op)
+                found.push_back(std::move(request));
+        }
+        return found;
+    }
+    // Types `text` and sends it as a user does: touch down, then up, on the send button.
+    void send(ECCenterViewController& composer, const std::string& text)
+    {
+        composer.textview()->setText(text);
+        composer.show();
+        composer.publicpostdata();
+        simulator.wait(0.1);
+    }
+
+    std::filesystem::path picture;
+
+private:
+    std::mutex m_mutex;
+    std::string uploadReply = "http://pics.test/up/a_s_s.jpg";
+    std::string postReply = "0";
+};
+
+}
+
+TEST(ECCenterViewControllerTests, PictureLimitsFollowTheVersionOfTheFirstEntry)
+{
+    {
+        ComposerWorld w("2");
+        auto composer = w.open();
+        ASSERT_TRUE(w.pick(*composer));
+        EXPECT_EQ(composer->PhotosArray().size(), 1u);
+        composer->addImage();
+        auto alerts = w.simulator.alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].message, "最多只能添加1张图片");
+    }
+    for (const char* version : { "6", "" }) {
+        SCOPED_TRACE(version);
+        ComposerWorld w(version);
+        auto composer = w.open();
+        composer->addImage();
+        EXPECT_TRUE(w.simulator.alerts().empty());
+        EXPECT_FALSE(composer->textview()->isFirstResponder());
+    }
+}
+
+TEST(ECCenterViewControllerTests, PictureRowGrowsWithThePicturesUpToEight)
+{
+    ComposerWorld w("3");
+    auto composer = w.open();
+    struct Row {
+        std::size_t count;
+        double height;
+        Rect addButton;
+    };
+    const Row rows[] = {
+        { 0, 90, { 10, 20, 50, 50 } },
+        { 1, 90, { 90, 20, 50, 50 } },
+        { 3, 90, { 230, 20, 50, 50 } },
+        { 4, 160, { 20, 90, 50, 50 } },
+        { 8, 230, { 20, 160, 50, 50 } },
+    };
+    composer->aTableView()->layoutIfNeeded();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.count);
+        while (composer->PhotosArray().size() < row.count)
+            ASSERT_TRUE(w.pick(*composer));
+        composer->aTableView()->layoutIfNeeded();
+        EXPECT_EQ(composer->aTableView()->frame(), (Rect { 10, 200, 300, row.height }));
+        EXPECT_EQ(composer->Cellview()->frame().height(), row.height);
+        EXPECT_EQ(composer->addBtn()->frame(), row.addButton);
+    }
+    // The last thumbnail of eight sits in the second row's last place.
+    EXPECT_EQ(composer->Cellview()->subviews().at(7)->frame(), (Rect { 230, 90, 50, 50 }));
+    composer->addImage();
+    auto alerts = w.simulator.alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "最多只能添加8张图片");
+}
+
+TEST(ECCenterViewControllerTests, EmojiPagerAndKeyboard)
+{
+    ComposerWorld w;
+    auto composer = w.open();
+    auto text = composer->textview();
+    EXPECT_TRUE(text->isFirstResponder());
+    for (int tag : { 0, 108, 109, 110, 111 })
+        composer->selectedFacialView(tag);
+    EXPECT_EQ(text->text(), "😄👃");
+    EXPECT_EQ(ECCenterViewController::symbolArray().size(), 109u);
+
+    // Tags as the pages number them.
+    auto pager = composer->scrollView();
+    ASSERT_EQ(pager->subviews().size(), 4u);
+    auto& lastPage = *pager->subviews().back();
+    EXPECT_EQ(lastPage.subviews().front()->tag(), 84);
+    EXPECT_EQ(lastPage.subviews().back()->tag(), 111);
+    EXPECT_EQ(lastPage.subviews().back()->frame(), (Rect { 270, 135, 45, 45 }));
+
+    composer->emjio();
+    EXPECT_EQ(composer->a(), 1);
+    EXPECT_FALSE(text->isFirstResponder());
+    EXPECT_EQ(pager->frame(), (Rect { 0, 352, 320, 216 }));
+    // A tap on the background lowers the pager but keeps the emoji mode, so the button brings the keyboard next.
+    ASSERT_TRUE(w.simulator.tap(300, 320));
+    w.simulator.wait(0.3);
+    EXPECT_EQ(pager->frame(), (Rect { 0, 568, 320, 216 }));
+    EXPECT_EQ(composer->a(), 1);
+    composer->emjio();
+    EXPECT_EQ(composer->a(), 0);
+    EXPECT_TRUE(text->isFirstResponder());
+}
+
+TEST(ECCenterViewControllerTests, SendUploadsPicturesThenPostsTheEncodedForm)
+{
+    ComposerWorld w;
+    auto composer = w.open("replay", "3107");
+    ASSERT_TRUE(w.pick(*composer));
+
+    // Only blank text: refused.
+    w.send(*composer, " \n ");
+    auto alerts = w.simulator.alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "请输入内容");
+    EXPECT_TRUE(composer->Activity()->isHidden());
+    w.simulator.alertTap("知道了");
+    EXPECT_TRUE(w.blocks.server().requestsTo("/163/ExchangeCenter.aspx").empty());
+
+    w.setReplies("http://pics.test/up/a_s_s.jpg", "1");
+    composer->textview()->setText(" a&b=c+d ");
+    composer->show();
+    EXPECT_FALSE(composer->Activity()->isHidden());
+    EXPECT_EQ(composer->Activity()->InfoLabel()->text(), "照片正上传中......");
+    composer->publicpostdata();
+    EXPECT_EQ(composer->Activity()->InfoLabel()->text(), "正上传数据......");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.alerts().empty(); }, 5));
+    EXPECT_TRUE(composer->Activity()->isHidden());
+
+    auto uploads = w.requests("img");
+    ASSERT_EQ(uploads.size(), 1u);
+    const auto* pic = uploads[0].part("pic");
+    ASSERT_TRUE(pic);
+    EXPECT_EQ(pic->fileName, "vexon.png");
+    EXPECT_EQ(pic->contentType, "image/png");
+    EXPECT_EQ(pic->content, std::string(composer->PhotosArray()[0].begin(), composer->PhotosArray()[0].end()));
+    EXPECT_EQ(uploads[0].headers.value("Content-Type").value_or(""), "multipart/form-data; boundary=AaB03x");
+
+    auto posts = w.requests("replay");
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].param("appid").value_or(""), "7");
+    EXPECT_EQ(posts[0].param("bid").value_or(""), "501");
+    EXPECT_EQ(posts[0].param("replayid").value_or(""), "3107");
+    EXPECT_EQ(posts[0].param("content").value_or(""),
+        " a&b=c+d <br/><img src=\"http://pics.test/up/a_s_s.jpg\" data-src=\"http://pics.test/up/a_s.jpg\" />");
+    EXPECT_EQ(posts[0].param("lat").value_or(""), "121.456789");
+    EXPECT_EQ(posts[0].param("lon").value_or(""), "31.234568");
+    EXPECT_EQ(w.app->backType(), std::optional<std::string>("no"));
+
+    // "1": a retry uploads every picture again before posting again.
+    alerts = w.simulator.alerts();
+    EXPECT_EQ(alerts[0].message, "上传失败，请重新上传");
+    EXPECT_EQ(alerts[0].buttons, (std::vector<std::string> { "取消上传", "重新上传" }));
+    w.setReplies("http://pics.test/up/b.jpg", "0");
+    ASSERT_TRUE(w.simulator.alertTap("重新上传"));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("replay").size() == 2; }, 5));
+    w.simulator.wait(0.1);
+    EXPECT_EQ(w.requests("img").size(), 2u);
+    EXPECT_EQ(w.requests("replay")[1].param("content").value_or(""),
+        " a&b=c+d <br/><img src=\"http://pics.test/up/b.jpg\" data-src=\"http://pics.test/up/b.jpg\" />");
+
+    // "0": the page reloads from now on, and the alert's button closes the composer with the tab bar back.
+    EXPECT_EQ(w.app->backType(), std::optional<std::string>("yes"));
+    alerts = w.simulator.alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "您已成功上传数据");
+    ASSERT_TRUE(w.simulator.alertTap("知道了"));
+    w.simulator.wait(0.5);
+    EXPECT_EQ(w.app->varexTabBarCon()->presentedViewController(), nullptr);
+    EXPECT_LT(w.app->varexTabBarCon()->tabBar()->frame().y(), w.simulator.window()->bounds().height());
+}
+
+TEST(ECCenterViewControllerTests, WithoutALocationFixTheSendGivesUpAfterFifteenSeconds)
+{
+    ComposerWorld w;
+    w.simulator.device().setLocation(std::nullopt);
+    auto composer = w.open();
+    ASSERT_TRUE(w.pick(*composer));
+    w.send(*composer, "你好");
+    EXPECT_FALSE(composer->Activity()->isHidden());
+    EXPECT_EQ(composer->uploadArray().size(), 1u);
+    w.simulator.wait(14.8);
+    EXPECT_TRUE(w.simulator.alerts().empty());
+    w.simulator.wait(0.2);
+    auto alerts = w.simulator.alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "无法获取位置信息");
+    EXPECT_EQ(alerts[0].buttons, std::vector<std::string> { "知道了" });
+    EXPECT_TRUE(composer->Activity()->isHidden());
+    EXPECT_TRUE(composer->uploadArray().empty());
+    EXPECT_EQ(composer->textview()->text(), "你好");
+    EXPECT_EQ(composer->PhotosArray().size(), 1u);
+    // A fix arriving late posts nothing.
+    w.simulator.device().setLocation(ui::LocationFix { 1, 2 });
+    w.simulator.wait(1);
+    EXPECT_TRUE(w.requests("add").empty());
+}
