@@ -25,3 +25,13 @@ function(portal_sources out)
   endif()
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
+
+# In the sanitizer build, gives a program the committed suppression lists (see SanitizerDefaults.cpp).
+function(portal_sanitizer_defaults target)
+  if(PORTAL_SANITIZE)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
+    set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp TARGET_DIRECTORY ${target}
+      PROPERTIES COMPILE_DEFINITIONS
+        "PORTAL_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt\";PORTAL_UBSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/tests/ubsan-suppressions.txt\"")
+  endif()
+endfunction()

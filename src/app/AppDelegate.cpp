@@ -15,6 +15,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "web/RQNewsListViewController.h"
 #include "web/RQOnePageViewController.h"
@@ -76,6 +77,15 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
 
     Value pictures = Dictionary { { "Default", "bj.png" }, { "Seleted", "bj_current.png" } };
     imgArr.assign(5, pictures);
+
+    // Screens of these entries show web pages: start the web engine now, so that their first page is ready sooner.
+    for (const auto& entry : m_bartitle) {
+        auto type = text(entry["type"]);
+        if (type == "onepage" || type == "commcenter") {
+            ui::WebView::prepareEngine();
+            break;
+        }
+    }
 
     m_ctrlArr.clear();
     m_HomePageType = text(entryAt(m_bartitle, 0)["type"]);

@@ -42,6 +42,8 @@ struct WebScriptResult {
     std::string text;
     // Why it failed, or "undefined" / "null", for the log.
     std::string message;
+    // The script ran past the time-out: its engine process was ended and the page is being loaded again.
+    bool timedOut = false;
 };
 
 // Hears one page's events on the main thread, possibly while a script evaluation waits for the engine:
@@ -87,6 +89,8 @@ public:
     virtual void evaluateInBackground(std::string_view body, std::function<void()> done) = 0;
     // A click with the primary button at a point of the page, in view points.
     virtual void click(double x, double y) = 0;
+    // Calls `fn` on the main thread after `seconds` of real time, from the engine's events, unless the page is gone.
+    virtual void runAfter(double seconds, std::function<void()> fn) = 0;
 };
 
 // The engine of the process; it is also the run loop's source for the engine's events.

@@ -3,7 +3,6 @@
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Thread.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ViewDescription.h"
@@ -14,6 +13,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 
 namespace ui {
@@ -62,6 +62,14 @@ constexpr const char* snapshotScript = R"JS((function () {
     out.e.push(item);
   }
   return JSON.stringify(out);
+})())JS";
+
+// What a finished page decides for the view: its viewport tag, its title and its size.
+constexpr const char* pageSettingsScript = R"JS((function () {
+  var meta = document.querySelector('meta[name="viewport" i]'), de = document.documentElement, body = document.body;
+  return JSON.stringify({ v: meta ? (meta.getAttribute('content') || '') : null, title: document.title,
+    w: Math.max(de ? de.scrollWidth : 0, body ? body.scrollWidth : 0),
+    h: Math.max(de ? de.scrollHeight : 0, body ? body.scrollHeight : 0) });
 })())JS";
 
 std::string schemeOf(std::string_view url)
@@ -313,7 +321,9 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view scr
         return {};
     }
     WebScriptResult result = m_page->evaluate(script, scriptTimeout);
-    awaitNavigation();
+    if (result.timedOut)
+        m_loadWork.emplace();
+    awaitNavigation(NavigationSource::Script);
     if (!result.ok)
         foundation::Log::log("script gave no value: ", result.message);
     else if (!result.message.empty())
@@ -382,7 +392,7 @@ void WebView::loadFinished()
 {
     auto protector = shared_from_this();
     m_pageStarted = false;
-    updateFromPage();
+    readPageSettings();
     if (auto delegate = this->delegate())
         delegate->webViewDidFinishLoad(*this);
     if (!m_pageStarted)
@@ -494,6 +504,28 @@ void WebView::updateFromPage()
     m_updatingFromPage = false;
 }
 
+void WebView::readPageSettings()
+{
+    if (!m_page)
+        return;
+    WebScriptResult result = m_page->evaluate(pageSettingsScript, scriptTimeout);
+    auto settings = result.ok ? foundation::JsonReader::parse(result.text) : std::nullopt;
+    if (!settings || !settings->isDictionary())
+        return;
+    const foundation::Value& viewport = (*settings)["v"];
+    m_geometry->viewport = viewport.isText() ? std::optional<std::string>(*viewport.asText()) : std::nullopt;
+    m_geometry->title = (*settings)["title"].textOr("");
+    double zoom = m_geometry->zoom;
+    applyZoom();
+    // A new zoom lays the page out again; its size follows at the next reading.
+    if (std::fabs(zoom - m_geometry->zoom) < 1e-6) {
+        m_geometry->document = { (*settings)["w"].doubleValue(), (*settings)["h"].doubleValue() };
+        m_scrollView->setContentSize({ m_geometry->document.width * zoom, m_geometry->document.height * zoom });
+    } else {
+        updateFromPage();
+    }
+}
+
 void WebView::updateWebViewsIn(const View& root)
 {
     // By copy: an update may end a web view's life.
@@ -531,16 +563,39 @@ void WebView::deliverClick(graphics::Point pointInView)
     layoutSubviews();
     graphics::Point shift = pageShift();
     m_page->click(pointInView.x + shift.x, pointInView.y + shift.y);
-    awaitNavigation();
+    awaitNavigation(NavigationSource::Click);
 }
 
-void WebView::awaitNavigation()
+void WebView::awaitNavigation(NavigationSource source)
 {
     // A navigation that a click or a script starts reaches this side some milliseconds after the page ran its
-    // handlers and its due timers: hold the work until the page answered twice and a moment has passed.
-    auto work = std::make_shared<foundation::PendingWork>();
-    awaitPageTasks(2, work);
-    foundation::Thread::detach([work] { foundation::Thread::sleepFor(navigationGrace); });
+    // handlers and its due timers: hold the work until a moment has passed (and, after a click, the page
+    // answered twice).
+    if (!m_page)
+        return;
+    if (source == NavigationSource::Click)
+        awaitPageTasks(2, std::make_shared<foundation::PendingWork>());
+    m_graceEnd = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(navigationGrace));
+    if (m_graceWork)
+        return;
+    m_graceWork.emplace();
+    armGrace(navigationGrace);
+}
+
+void WebView::armGrace(double seconds)
+{
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    m_page->runAfter(seconds, [weakSelf] {
+        auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+        if (!self)
+            return;
+        double left = std::chrono::duration<double>(self->m_graceEnd - std::chrono::steady_clock::now()).count();
+        if (left > 0)
+            self->armGrace(left);
+        else
+            self->m_graceWork.reset();
+    });
 }
 
 void WebView::awaitPageTasks(int rounds, std::shared_ptr<foundation::PendingWork> work)

@@ -5,6 +5,7 @@
 #include "platform/ui/View.h"
 #include "platform/ui/WebViewDelegate.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,9 +98,13 @@ private:
     void failWithoutEngine(const foundation::UrlRequest& request);
     void scrollViewOffsetChanged();
     void deliverClick(graphics::Point pointInView);
-    void awaitNavigation();
+    enum class NavigationSource { Click, Script };
+    void awaitNavigation(NavigationSource source);
+    void armGrace(double seconds);
     // Holds `work` until the page ran its due tasks `rounds` times over.
     void awaitPageTasks(int rounds, std::shared_ptr<foundation::PendingWork> work);
+    // Reads the viewport tag and the title of a finished page and sets the zoom.
+    void readPageSettings();
     void applyZoom();
     graphics::Point pageShift() const;
 
@@ -111,6 +116,9 @@ private:
     foundation::UrlRequest m_request;
     // The engine navigates or loads: settle and runUntil wait for it.
     std::optional<foundation::PendingWork> m_loadWork;
+    // Held a moment after a click or a script, for the navigation it may start.
+    std::optional<foundation::PendingWork> m_graceWork;
+    std::chrono::steady_clock::time_point m_graceEnd;
     std::unique_ptr<PageGeometry> m_geometry;
     bool m_scalesPageToFit = false;
     bool m_pageStarted = false;

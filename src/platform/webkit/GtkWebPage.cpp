@@ -2,6 +2,7 @@
 
 #include "platform/webkit/GtkWebEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -52,6 +53,8 @@ GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient* client)
 GtkWebPage::~GtkWebPage()
 {
     cancelTimeout();
+    for (auto& [source, fn] : m_delayedCalls)
+        g_source_remove(source);
     g_signal_handlers_disconnect_by_data(m_view, this);
     for (auto& [id, decision] : m_decisions) {
         if (!decision)
@@ -86,9 +89,32 @@ void GtkWebPage::reload() { webkit_web_view_reload(m_view); }
 
 void GtkWebPage::stop() { webkit_web_view_stop_loading(m_view); }
 
-void GtkWebPage::goBack() { webkit_web_view_go_back(m_view); }
+void GtkWebPage::goBack()
+{
+    if (canGoBack())
+        webkit_web_view_go_back(m_view);
+}
 
-bool GtkWebPage::canGoBack() const { return webkit_web_view_can_go_back(m_view); }
+namespace {
+
+guint backLength(WebKitWebView* view)
+{
+    GList* items = webkit_back_forward_list_get_back_list(webkit_web_view_get_back_forward_list(view));
+    guint length = g_list_length(items);
+    g_list_free(items);
+    return length;
+}
+
+}
+
+void GtkWebPage::setClient(ui::WebPageClient& client)
+{
+    m_client = &client;
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(m_view);
+    m_hiddenHistory = backLength(m_view) + (webkit_back_forward_list_get_current_item(list) ? 1 : 0);
+}
+
+bool GtkWebPage::canGoBack() const { return webkit_web_view_can_go_back(m_view) && backLength(m_view) > m_hiddenHistory; }
 
 bool GtkWebPage::isLoading() const { return webkit_web_view_is_loading(m_view); }
 
@@ -347,6 +373,7 @@ ui::WebScriptResult GtkWebPage::evaluate(std::string_view script, double timeout
     webkit_web_view_reload(m_view);
     ui::WebScriptResult timedOut;
     timedOut.message = "the script did not finish in time";
+    timedOut.timedOut = true;
     return timedOut;
 }
 
@@ -394,6 +421,37 @@ void GtkWebPage::click(double x, double y)
     sendButton(GDK_MOTION_NOTIFY, x, y);
     sendButton(GDK_BUTTON_PRESS, x, y);
     sendButton(GDK_BUTTON_RELEASE, x, y);
+}
+
+}
+
+namespace webkit {
+
+struct GtkWebPage::DelayedCall {
+    GtkWebPage* page;
+    guint source = 0;
+};
+
+void GtkWebPage::runAfter(double seconds, std::function<void()> fn)
+{
+    auto* call = new DelayedCall { this };
+    guint milliseconds = static_cast<guint>(std::clamp(seconds, 0.0, 86400.0) * 1000);
+    call->source = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, onDelayedCall, call,
+        [](gpointer data) { delete static_cast<DelayedCall*>(data); });
+    m_delayedCalls.emplace(call->source, std::move(fn));
+}
+
+gboolean GtkWebPage::onDelayedCall(gpointer data)
+{
+    auto* call = static_cast<DelayedCall*>(data);
+    auto found = call->page->m_delayedCalls.find(call->source);
+    if (found != call->page->m_delayedCalls.end()) {
+        auto fn = std::move(found->second);
+        call->page->m_delayedCalls.erase(found);
+        if (fn)
+            fn();
+    }
+    return G_SOURCE_REMOVE;
 }
 
 }

@@ -18,8 +18,8 @@ public:
     GtkWebPage(GtkWebEngine& engine, ui::WebPageClient* client);
     ~GtkWebPage() override;
 
-    // Hands a page made ahead of time to the view that needs it.
-    void setClient(ui::WebPageClient& client) { m_client = &client; }
+    // Hands a page made ahead of time to the view that needs it; what it showed so far is not its history.
+    void setClient(ui::WebPageClient& client);
 
     void setSize(int width, int height) override;
     void setZoom(double zoom) override;
@@ -35,6 +35,7 @@ public:
     ui::WebScriptResult evaluate(std::string_view script, double timeoutSeconds) override;
     void evaluateInBackground(std::string_view script, std::function<void()> done) override;
     void click(double x, double y) override;
+    void runAfter(double seconds, std::function<void()> fn) override;
 
 private:
     static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
@@ -42,6 +43,8 @@ private:
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
     static gboolean onLoadTimedOut(gpointer);
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
+    struct DelayedCall;
+    static gboolean onDelayedCall(gpointer);
 
     void startTimeout(double seconds);
     void cancelTimeout();
@@ -59,8 +62,11 @@ private:
     std::string m_approvedUrl;
     std::uint64_t m_nextDecision = 1;
     guint m_timeoutSource = 0;
+    std::map<guint, std::function<void()>> m_delayedCalls;
     bool m_timedOut = false;
     bool m_failed = false;
+    // History entries of a spare page from before it was handed over, which going back never reaches.
+    guint m_hiddenHistory = 0;
 };
 
 }

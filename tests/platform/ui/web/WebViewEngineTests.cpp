@@ -14,17 +14,19 @@ namespace {
 
 using WebViewEngineTests = support::WebViewTest;
 
-// First in the suite, so that the engine starts with this test's home.
+// First in the suite, which CTest runs in a process of its own.
 TEST_F(WebViewEngineTests, CachesAndStorageStayInTheHome)
 {
     server.reply("/store", Reply::html("<title>Store</title><script>localStorage.setItem('k', 'v')</script>"));
     ASSERT_TRUE(load(server.url("/store")));
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("localStorage.getItem('k')"), "v");
-    // The engine was started by this suite's first test, in this home.
+    // The engine started with the process's first test, in its home.
     simulator.settle();
-    std::error_code error;
-    EXPECT_TRUE(std::filesystem::is_directory(simulator.home() / "Library" / "Caches" / "WebKit", error));
-    EXPECT_TRUE(std::filesystem::is_directory(simulator.home() / "Library" / "WebKit", error));
+    if (firstInProcess) {
+        std::error_code error;
+        EXPECT_TRUE(std::filesystem::is_directory(simulator.home() / "Library" / "Caches" / "WebKit", error));
+        EXPECT_TRUE(std::filesystem::is_directory(simulator.home() / "Library" / "WebKit", error));
+    }
     // A page from the network cannot read local files.
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(
                   "var x = new XMLHttpRequest(); try { x.open('GET', 'file:///etc/hostname', false); x.send(); x.responseText } catch (e) { 'refused' }"),

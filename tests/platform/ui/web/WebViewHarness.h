@@ -77,6 +77,7 @@ class WebViewTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        firstInProcess = ++setUps() == 1;
         ASSERT_TRUE(server.start());
         auto controller = ui::ViewController::create();
         simulator.showController(controller);
@@ -119,7 +120,15 @@ protected:
             delegate->events.end() };
     }
 
+    static int& setUps()
+    {
+        static int count = 0;
+        return count;
+    }
+
     Simulator simulator;
+    // The process's first web view test: the engine starts in its home.
+    bool firstInProcess = false;
     ContentServer server;
     std::shared_ptr<ui::WebView> webView;
     std::shared_ptr<RecordingWebDelegate> delegate;

@@ -120,3 +120,29 @@ TEST_F(WebViewScrollTests, TwoWebViewsInOneProcess)
 }
 
 }
+
+namespace {
+
+TEST_F(WebViewScrollTests, APanWithAnActionTakesSidewaysDragsAndTapsStillClick)
+{
+    int sideways = 0;
+    auto pan = ui::PanGestureRecognizer::create([&](ui::GestureRecognizer&) { ++sideways; });
+    webView->addGestureRecognizer(pan);
+    ASSERT_TRUE(simulator.drag({ 60, 300 }, { 200, 300 }));
+    EXPECT_GT(sideways, 0);
+    EXPECT_EQ(webView->scrollView()->contentOffset().y, 0);
+
+    // Up and down is the page's.
+    sideways = 0;
+    ASSERT_TRUE(simulator.drag({ 160, 500 }, { 160, 300 }));
+    EXPECT_EQ(sideways, 0);
+    EXPECT_GT(webView->scrollView()->contentOffset().y, 100);
+
+    // A tap is no drag: it reaches the page.
+    webView->stringByEvaluatingJavaScriptFromString("window.clicks = 0; document.addEventListener('click', function () { clicks++; })");
+    ASSERT_TRUE(simulator.tap(160, 300));
+    simulator.settle();
+    EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("clicks"), "1");
+}
+
+}

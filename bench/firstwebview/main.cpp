@@ -1,0 +1,64 @@
+// Prints the milliseconds from the start of the program to the first web view's first finished load of
+// "about:blank". With --prepare the engine is started in the background first, as a launch does when the bundle
+// has entries that show web pages; --delay MS runs the main run loop that long before the web view is made.
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/ui/WebView.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class FinishFlag : public ui::WebViewDelegate {
+public:
+    bool finished = false;
+    bool failed = false;
+    void webViewDidFinishLoad(ui::WebView&) override { finished = true; }
+    void didFailLoadWithError(ui::WebView&, const foundation::Error& error) override
+    {
+        failed = true;
+        std::fprintf(stderr, "failed: %s\n", error.localizedDescription.c_str());
+    }
+};
+
+}
+
+int main(int argc, char** argv)
+{
+    auto start = std::chrono::steady_clock::now();
+    bool prepare = false;
+    double delayMs = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--prepare"))
+            prepare = true;
+        else if (!std::strcmp(argv[i], "--delay") && i + 1 < argc)
+            delayMs = std::atof(argv[++i]);
+    }
+    auto home = std::filesystem::temp_directory_path() / ("portal-first-webview-" + std::to_string(::getpid()));
+    if (!foundation::Sandbox::setHome(home))
+        return 2;
+    foundation::RunLoop::adoptCurrentThread();
+    auto& loop = foundation::RunLoop::main();
+    if (prepare)
+        ui::WebView::prepareEngine();
+    if (delayMs > 0)
+        loop.runFor(delayMs / 1000);
+    auto webView = ui::WebView::create({ 0, 0, 320, 480 });
+    auto flag = std::make_shared<FinishFlag>();
+    webView->setDelegate(flag);
+    webView->loadRequest(foundation::UrlRequest::withUrl("about:blank"));
+    loop.runUntil([&] { return flag->finished || flag->failed; }, 30);
+    double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    if (!flag->finished)
+        return 1;
+    std::printf("%.1f\n", elapsed);
+    return 0;
+}
