@@ -2,23 +2,15 @@
 
 #include "app/AppDelegate.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/HttpClient.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/WebView.h"
 
 using foundation::describe;
 
 namespace {
 
 constexpr const char* registrationPath = "/rest/nurfex/1.0/AddDeviceInfo.aspx";
-
-// The web view's user agent on this device. Built here until the web view offers its own.
-std::string webViewUserAgent()
-{
-    return "Mozilla/5.0 (iPhone; CPU iPhone OS " + foundation::replaceAll(ui::Device::current().systemVersion(), ".", "_")
-        + " like Mac OS X) AppleWebKit/537.51.1 (KHTML, like Gecko) Mobile/11A465";
-}
 
 // ASCII with lossy conversion: every other character becomes one "?".
 std::string lossyAscii(const std::string& text)
@@ -94,7 +86,7 @@ void InstallStatisticsClass::InstallStatistics() const
     };
     const auto body = "appid=" + lossyAscii(AppID()) + "&deviceid=" + lossyAscii(deviceid());
     net::HttpClient client;
-    client.setUserAgent(webViewUserAgent());
+    client.setUserAgent(ui::WebView::defaultUserAgent());
     const auto result = client.post(url->absoluteString(), headers, body);
     if (result)
         foundation::Log::log("device registration: ", result.response().text());
