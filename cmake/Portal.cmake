@@ -26,12 +26,12 @@ function(portal_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# In the sanitizer build, gives a program the committed suppression lists (see SanitizerDefaults.cpp).
+# In the sanitizer build, gives a program the committed leak suppressions (see SanitizerDefaults.cpp).
 function(portal_sanitizer_defaults target)
   if(PORTAL_SANITIZE)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)
     set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp TARGET_DIRECTORY ${target}
       PROPERTIES COMPILE_DEFINITIONS
-        "PORTAL_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt\";PORTAL_UBSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/tests/ubsan-suppressions.txt\"")
+        "PORTAL_LSAN_SUPPRESSIONS=\"${PROJECT_SOURCE_DIR}/tests/lsan-suppressions.txt\"")
   endif()
 endfunction()

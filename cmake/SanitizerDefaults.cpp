@@ -1,4 +1,4 @@
-// Linked into every program of the sanitizer build: the committed suppression lists for the web engine's
+// Linked into every program of the sanitizer build: the committed leak suppressions for the web engine's
 // libraries, read by the sanitizers at the start (before any environment a test could set).
 extern "C" {
 
@@ -9,7 +9,7 @@ __attribute__((visibility("default"))) const char* __lsan_default_options()
 
 __attribute__((visibility("default"))) const char* __ubsan_default_options()
 {
-    return "print_stacktrace=1:suppressions=" PORTAL_UBSAN_SUPPRESSIONS;
+    return "print_stacktrace=1";
 }
 
 }
