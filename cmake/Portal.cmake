@@ -26,7 +26,7 @@ function(portal_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# In the sanitizer build, gives a program the committed leak suppression list (see SanitizerDefaults.cpp).
+# In the sanitizer build, gives a program the committed leak suppressions (see SanitizerDefaults.cpp).
 function(portal_sanitizer_defaults target)
   if(PORTAL_SANITIZE)
     target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/SanitizerDefaults.cpp)

@@ -26,6 +26,18 @@ bool xmlKeepsDates(const Value& value)
     return true;
 }
 
+// NaN is equal to nothing, not even itself; containers compare equal to themselves without looking inside.
+bool holdsNaN(const Value& value)
+{
+    if (value.isNumber())
+        return std::isnan(value.doubleValue());
+    if (const auto* array = value.array())
+        return std::any_of(array->begin(), array->end(), holdsNaN);
+    if (const auto* dictionary = value.dictionary())
+        return std::any_of(dictionary->begin(), dictionary->end(), [](const auto& entry) { return holdsNaN(entry.second); });
+    return false;
+}
+
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -38,15 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(binary);
     auto fromBinary = PropertyList::decode(*binary);
     FUZZ_CHECK(fromBinary);
-    // A value holding NaN is not equal even to itself; its bytes must still be stable.
-    if (*value == *value)
+    // A value holding NaN cannot be compared; its bytes must still be stable.
+    bool comparable = !holdsNaN(*value);
+    if (comparable)
         FUZZ_CHECK(*fromBinary == *value);
     FUZZ_CHECK(PropertyList::encodeBinary(*fromBinary) == binary);
     auto xml = PropertyList::encodeXml(*value);
     FUZZ_CHECK(xml);
     auto fromXml = PropertyList::decode(*xml);
     FUZZ_CHECK(fromXml);
-    if (xmlKeepsDates(*value) && *value == *value)
+    if (xmlKeepsDates(*value) && comparable)
         FUZZ_CHECK(*fromXml == *value);
     FUZZ_CHECK(PropertyList::encodeXml(*fromXml) == xml);
     return 0;

@@ -122,7 +122,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
 
     if (!m_jsonoObj.isAbsent()) {
         startSdkWith(text(m_XMLDict["pushappid"]), text(m_XMLDict["pushappkey"]), text(m_XMLDict["pushappsecret"]));
-        application.registerForRemoteNotificationTypes(notificationTypes);
+        registerRemoteNotification();
         application.cancelAllLocalNotifications();
         application.setApplicationIconBadgeNumber(0);
         setTags({ describe(m_XMLDict["appsid"]) });
@@ -263,32 +263,12 @@ bool AppDelegate::openURL(ui::Application&, const std::string& url, const std::s
     return kits::ShareKit::shared().handleOpenURL(url, sourceApplication, annotation, this);
 }
 
-void AppDelegate::startSdkWith(const std::string&, const std::string&, const std::string&) { }
-
-bool AppDelegate::setTags(const std::vector<std::string>&) { return false; }
-
 void AppDelegate::OPENthepage(const Value& userInfo)
 {
-    auto type = describe(userInfo["type"]);
-    auto id = describe(userInfo["id"]);
-    std::string address;
-    std::string title;
-    // The record holds only the id, so the usual "block name 详情" title would read "(null)详情".
-    if (type == "新闻") {
-        address = describe(m_XMLDict["phoneipaddress"]) + "/NewsDetail.aspx?nid=" + id + "&apps_id=" + describe(m_XMLDict["appsid"]);
-        title = "新闻详情";
-    } else if (type == "产品") {
-        address = describe(m_XMLDict["phoneipaddress"]) + "/ProductsDetial.aspx?pid=" + id + "&apps_id=" + describe(m_XMLDict["appsid"]);
-        title = "产品详情";
-    } else {
+    auto detail = itemDetailPage(describe(userInfo["type"]), userInfo["id"]);
+    if (!detail) {
         foundation::Log::log("type没有数据");
         return;
     }
-    foundation::Dictionary record;
-    record.set("id", userInfo["id"]);
-    auto detail = RQNewsListViewController::create(address, 1, Value(std::move(record)), title);
-    if (m_varexTabBarCon) {
-        if (auto* navigation = m_varexTabBarCon->navigationController())
-            navigation->pushViewController(detail, true);
-    }
+    pushAboveTabs(std::move(detail));
 }

@@ -3,6 +3,7 @@
 #include "app/EntryScreen.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
+#include "platform/kits/PushClientDelegate.h"
 #include "platform/kits/ShareKit.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ApplicationDelegate.h"
@@ -16,6 +17,7 @@ namespace ui {
 class ImageView;
 class NavigationController;
 class View;
+class ViewController;
 class Window;
 }
 namespace kits {
@@ -30,7 +32,7 @@ class VarexTabBarController;
 // members through shared(); only `backType` and the push members change after the launch. The version check, the
 // splash advert and the push glue are filled in by their own work (virtual, so that tests can stand in). Main thread.
 class AppDelegate : public ui::ApplicationDelegate, public ui::AlertViewDelegate, public kits::WeChatResponseReceiver,
-                    public std::enable_shared_from_this<AppDelegate> {
+                    public kits::PushClientDelegate, public std::enable_shared_from_this<AppDelegate> {
 public:
     AppDelegate();
     ~AppDelegate() override;
@@ -86,10 +88,33 @@ public:
     virtual void downAdpicture();
     // The part of the text that ends in a picture file extension, or "kong".
     static std::string urlstringone(const std::string& text);
-    // Starts the push client unless one runs. No push client is started yet.
+    // Starts the push client unless one runs; a refused start is only logged.
     virtual void startSdkWith(const std::string& appID, const std::string& appKey, const std::string& appSecret);
-    // Gives the push client its tags; false while no client runs.
+    // Ends the push client.
+    void stopSdk();
+    // Registers for remote notifications of the kinds badge, sound and alert.
+    void registerRemoteNotification();
+    // Gives the push client its tags and returns its answer; false (with the "SDK未启动" alert) while none runs.
     virtual bool setTags(const std::vector<std::string>& tags);
+    // Whether a push client runs; shows "SDK未启动" when none does.
+    bool checkSdkInstance();
+
+    // The item detail page of a news ("新闻") or product ("产品") item, for a push message or a launch
+    // notification; nullptr for another kind.
+    std::shared_ptr<ui::ViewController> itemDetailPage(const std::string& category, const foundation::Value& itemId) const;
+    // Pushes a screen, animated, on the navigation controller around the tabs; nothing before the frame is in.
+    void pushAboveTabs(std::shared_ptr<ui::ViewController> screen);
+
+    void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application& application, const foundation::Data& token) override;
+    void didFailToRegisterForRemoteNotificationsWithError(ui::Application& application, const std::string& error) override;
+    void didReceiveRemoteNotification(ui::Application& application, const foundation::Value& userInfo) override;
+    void applicationDidEnterBackground(ui::Application& application) override;
+    void applicationDidBecomeActive(ui::Application& application) override;
+
+    void didRegisterClient(const std::string& clientId) override;
+    void didReceivePayload(const std::string& payloadId, const std::string& appId) override;
+    void didSendMessage(const std::string& messageId, int result) override;
+    void didOccurError(const std::string& error) override;
     // Opens the detail page of the item a launch notification names.
     virtual void OPENthepage(const foundation::Value& userInfo);
 

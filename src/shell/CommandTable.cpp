@@ -112,6 +112,30 @@ std::vector<ShellCommand> makeCommands()
                 DeviceDriver::memoryWarning();
                 return CommandOutcome {};
             } },
+        { "background", {}, "the application leaves for the background (the home button)",
+            [](const Arguments&) {
+                DeviceDriver::background();
+                return CommandOutcome {};
+            } },
+        { "foreground", {}, "the application comes back to the front",
+            [](const Arguments&) {
+                DeviceDriver::foreground();
+                return CommandOutcome {};
+            } },
+        { "apns-token", { text("HEX") }, "the push registration answers with a device token in hexadecimal digits",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::apnsToken(a.text("HEX"))); } },
+        { "apns-fail", {}, "the push registration fails",
+            [](const Arguments&) {
+                DeviceDriver::apnsFail();
+                return CommandOutcome {};
+            } },
+        { "remote-notification", { text("JSON") }, "a remote notification (a JSON object) reaches the running application",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::remoteNotification(a.text("JSON"))); } },
+        { "push-register", { text("CLIENTID") }, "the push service registers the running push client under CLIENTID",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::pushRegister(a.text("CLIENTID"))); } },
+        { "push-message", { text("ID"), text("PAYLOAD-JSON") },
+            "the push service delivers a message to the running push client (quote the payload)",
+            [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::pushMessage(a.text("ID"), a.text("PAYLOAD-JSON"))); } },
 
         { "opened", {}, "JSON array of every address the application asked the system to open",
             [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::openedJson()); } },

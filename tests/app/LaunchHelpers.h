@@ -27,6 +27,15 @@ inline void writeBundleFile(const support::Simulator& simulator, const std::stri
     std::ofstream(simulator.bundle() / name, std::ios::binary | std::ios::trunc) << contents;
 }
 
+// Replaces the bundle's settings file with these settings, in order.
+inline void writeSettings(const support::Simulator& simulator, const std::vector<std::pair<std::string, std::string>>& settings)
+{
+    std::string file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n";
+    for (const auto& [name, value] : settings)
+        file += "  <string name=\"" + name + "\">" + value + "</string>\n";
+    writeBundleFile(simulator, "strings.xml", file + "</resources>\n");
+}
+
 inline std::string navigationFile(const std::string& items)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<navigation>\n" + items + "</navigation>\n";

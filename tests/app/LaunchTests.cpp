@@ -363,6 +363,9 @@ public:
     void startSdkWith(const std::string& appID, const std::string& appKey, const std::string& appSecret) override
     {
         calls.push_back("push " + appID + " " + appKey + " " + appSecret);
+        setAppID(appID);
+        setAppKey(appKey);
+        setAppSecret(appSecret);
     }
     bool setTags(const std::vector<std::string>& tags) override
     {
@@ -393,7 +396,9 @@ TEST(LaunchTests, LaterLaunchesCheckTheVersionFirstAndStartPushOnlyOnAnAnswer)
         int registrations;
         int localNotificationCancels;
     } cases[] = {
-        { "answered", true, Value(), { "version check", "advert", "push pushid pushkey pushsecret", "tags [7]" }, 2, 1 },
+        // Becoming active after the launch asks again with the kept texts; a running client ignores it.
+        { "answered", true, Value(),
+            { "version check", "advert", "push pushid pushkey pushsecret", "tags [7]", "push pushid pushkey pushsecret" }, 2, 1 },
         { "unanswered", false, Value(), { "version check", "advert" }, 1, 0 },
         { "unanswered, from a notification", false, Dictionary { { AppDelegate::remoteNotificationLaunchKey, notification } },
             { "version check", "advert" }, 1, 0 },

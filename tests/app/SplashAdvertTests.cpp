@@ -43,18 +43,17 @@ public:
         EXPECT_TRUE(server.start());
         setReachable(hostA, true);
         setReachable(hostB, true);
-        std::string settings = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<resources>\n";
-        const auto setting = [&](const std::string& name, const std::string& value) {
-            settings += "  <string name=\"" + name + "\">" + value + "</string>\n";
-        };
-        setting("appsid", "7abc");
-        setting("serveripaddress", server.url("/api.aspx?"));
-        setting("phoneipaddress", server.url("/phone"));
-        setting("probehosta", hostA);
-        setting("probehostb", hostB);
-        setting("installmanifestaddress", "https://install.example");
-        settings += "</resources>\n";
-        writeBundleFile(simulator, "strings.xml", settings);
+        writeSettings(simulator, {
+            { "appsid", "7abc" },
+            { "serveripaddress", server.url("/api.aspx?") },
+            { "phoneipaddress", server.url("/phone") },
+            { "probehosta", hostA },
+            { "probehostb", hostB },
+            { "installmanifestaddress", "https://install.example" },
+            { "pushappid", "pushid" },
+            { "pushappkey", "pushkey" },
+            { "pushappsecret", "pushsecret" },
+        });
         setInstalledVersion("1.0");
         server.reply("/api.aspx", "app", Reply::json(versionReply("1.0")));
         nameAdvert("(null)");

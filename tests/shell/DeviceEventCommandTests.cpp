@@ -4,6 +4,8 @@
 #include "platform/kits/ImagePicker.h"
 #include "platform/kits/QrReader.h"
 #include "platform/kits/PullToRefreshTable.h"
+#include "platform/kits/PushClient.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "shell/CommandParser.h"
@@ -275,4 +277,70 @@ TEST(DeviceEventCommandTests, RotateTurnsTheInterfaceAndMemoryWarningReachesTheS
 
     EXPECT_FALSE(run("memory-warning").error);
     EXPECT_EQ(std::count(log.begin(), log.end(), "T.memoryWarning"), 1);
+}
+
+namespace {
+
+// Records what the system and the push service tell the application.
+class RecordingApplication : public ui::ApplicationDelegate, public kits::PushClientDelegate {
+public:
+    void didRegisterForRemoteNotificationsWithDeviceToken(ui::Application&, const foundation::Data& token) override
+    {
+        std::string hex;
+        for (const auto byte : token) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02x", byte);
+            hex += pair;
+        }
+        events.push_back("token " + hex);
+    }
+    void didFailToRegisterForRemoteNotificationsWithError(ui::Application&, const std::string&) override { events.push_back("token failed"); }
+    void didReceiveRemoteNotification(ui::Application&, const foundation::Value& userInfo) override
+    {
+        events.push_back("notification " + foundation::describe(userInfo["payload"]));
+    }
+    void applicationDidEnterBackground(ui::Application&) override { events.push_back("background"); }
+    void applicationDidBecomeActive(ui::Application&) override { events.push_back("active"); }
+    void didRegisterClient(const std::string& clientId) override { events.push_back("client " + clientId); }
+    void didReceivePayload(const std::string& payloadId, const std::string&) override { events.push_back("message " + payloadId); }
+
+    std::vector<std::string> events;
+};
+
+}
+
+TEST(DeviceEventCommandTests, PushAndNotificationEventsReachTheApplication)
+{
+    support::Simulator simulator;
+    auto application = std::make_shared<RecordingApplication>();
+    ui::Application::sharedApplication().setDelegate(application);
+
+    const struct {
+        const char* line;
+        const char* error; // nullptr: it works
+    } cases[] = {
+        { "apns-token 0aFF", nullptr },
+        { "apns-token abc", "a token is an even number of hexadecimal digits" },
+        { "apns-token 0g", "not a hexadecimal digit in the token" },
+        { "apns-fail", nullptr },
+        { R"(remote-notification '{"payload":"p-1","aps":{"badge":1}}')", nullptr },
+        { "remote-notification '[1]'", "a remote notification is a JSON object" },
+        { "background", nullptr },
+        { "foreground", nullptr },
+        { "push-register c1", "no push client is running" },
+        { "push-message m1 '{}'", "no push client is running; the message is stored under m1" },
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.line);
+        const auto outcome = run(test.line);
+        EXPECT_EQ(outcome.error, test.error ? std::optional<std::string>(test.error) : std::nullopt);
+    }
+    auto client = kits::PushClient::create("i", "k", "s", "0.0.0", application).client;
+    EXPECT_FALSE(run("push-register c1").error);
+    EXPECT_FALSE(run(R"(push-message m2 '{"Data": []}')").error);
+    EXPECT_EQ(application->events, (std::vector<std::string> { "token 0aff", "token failed", "notification p-1", "background",
+                                       "active", "client c1", "message m2" }));
+    auto payload = client->retrivePayloadById("m2");
+    ASSERT_TRUE(payload);
+    EXPECT_EQ(std::string(payload->begin(), payload->end()), R"({"Data": []})");
 }

@@ -67,8 +67,9 @@ TEST(PortalProgramTests, TheDemoShowsTheFiveTabs)
 }
 
 // A later demo launch on a kept home: the advert the first launch fetched covers the screen for 4 s of the virtual
-// clock while the demo server offers a newer version; then the frame.
-TEST(PortalProgramTests, ALaterDemoLaunchShowsTheAdvertAndTheVersionAlert)
+// clock while the demo server offers a newer version; then the frame. The version reply starts the push client, so
+// a push message for the notification just received opens its product.
+TEST(PortalProgramTests, ALaterDemoLaunchShowsTheAdvertTheVersionAlertAndPushMessages)
 {
     TemporaryFolder folder("program-demo-later");
     const std::string arguments = "demo --clock virtual --home " + (folder.path() / "home").string() + " --script SCRIPT";
@@ -76,7 +77,11 @@ TEST(PortalProgramTests, ALaterDemoLaunchShowsTheAdvertAndTheVersionAlert)
     ASSERT_EQ(first.status, 0) << first.err;
     EXPECT_EQ(first.out, "[]\n");
 
-    const auto later = runPortal(folder, arguments, "tree\nalerts\nalert-tap 下次提醒\nwait 4\ntree\n");
+    const auto later = runPortal(folder, arguments,
+        "tree\nalerts\nalert-tap 下次提醒\nwait 4\ntree\n"
+        "push-register demo-client\nremote-notification '{\"payload\":\"p1\"}'\n"
+        "push-message m1 '{\"Data\":[{\"AfterAction\":\"StartApp\",\"payload\":\"p1\",\"Action\":{\"CategoryName\":\"产品\",\"CategoryID\":2001}}]}'\n"
+        "wait-for 产品详情 5\n");
     ASSERT_EQ(later.status, 0) << later.err;
     std::istringstream lines(later.out);
     std::string advert, alerts, frame;

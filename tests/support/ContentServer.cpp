@@ -1,5 +1,7 @@
 #include "support/ContentServer.h"
 
+#include "platform/foundation/TextUtil.h"
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -11,16 +13,7 @@ namespace support {
 
 namespace {
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+using foundation::hexDigitValue;
 
 // Form decoding: '+' is a space and %XX a byte; a malformed escape stays as written.
 std::string decodeComponent(std::string_view text)
@@ -31,8 +24,8 @@ std::string decodeComponent(std::string_view text)
         const char c = text[i];
         if (c == '+') {
             result += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
-            result += static_cast<char>(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+        } else if (c == '%' && i + 2 < text.size() && hexDigitValue(text[i + 1]) >= 0 && hexDigitValue(text[i + 2]) >= 0) {
+            result += static_cast<char>(hexDigitValue(text[i + 1]) * 16 + hexDigitValue(text[i + 2]));
             i += 2;
         } else {
             result += c;

@@ -8,6 +8,7 @@
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
+#include "platform/kits/PushService.h"
 #include "platform/kits/ShareKit.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DeviceDriver.h"
@@ -49,6 +50,7 @@ void resetProcessState()
 {
     ui::AlertPresenter::reset();
     ui::Application::sharedApplication().reset();
+    kits::PushService::shared().reset();
     ui::Pasteboard::reset();
     ui::Device::reset();
     kits::ShareKit::shared().reset();
@@ -142,6 +144,19 @@ bool Simulator::scanImage(const std::filesystem::path& imageFile) { return check
 bool Simulator::scanCancel() { return check(ui::DeviceDriver::scanCancel()); }
 void Simulator::rotate(ui::DeviceOrientation orientation) { ui::DeviceDriver::rotate(orientation); }
 void Simulator::memoryWarning() { ui::DeviceDriver::memoryWarning(); }
+
+bool Simulator::pushRegister(const std::string& clientId) { return check(ui::DeviceDriver::pushRegister(clientId)); }
+
+bool Simulator::pushMessage(const std::string& messageId, const std::string& payload)
+{
+    return check(ui::DeviceDriver::pushMessage(messageId, payload));
+}
+
+bool Simulator::apnsToken(std::string_view hex) { return check(ui::DeviceDriver::apnsToken(hex)); }
+void Simulator::apnsFail() { ui::DeviceDriver::apnsFail(); }
+bool Simulator::remoteNotification(std::string_view json) { return check(ui::DeviceDriver::remoteNotification(json)); }
+void Simulator::background() { ui::DeviceDriver::background(); }
+void Simulator::foreground() { ui::DeviceDriver::foreground(); }
 
 void Simulator::wait(double seconds) { ui::DeviceDriver::wait(seconds); }
 

@@ -66,6 +66,15 @@ public:
     bool scanCancel();
     void rotate(ui::DeviceOrientation orientation);
     void memoryWarning();
+    // Device events: the push service's registration and messages, the push token or its failure, a remote
+    // notification, the background and the return to the front.
+    bool pushRegister(const std::string& clientId);
+    bool pushMessage(const std::string& messageId, const std::string& payload);
+    bool apnsToken(std::string_view hex);
+    void apnsFail();
+    bool remoteNotification(std::string_view json);
+    void background();
+    void foreground();
 
     void wait(double seconds);
     void settle();

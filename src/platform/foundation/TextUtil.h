@@ -24,6 +24,18 @@ std::string substringByCodePoints(std::string_view text, std::size_t start, std:
 // Every non-overlapping occurrence of `target`, left to right; an empty target changes nothing.
 std::string replaceAll(std::string_view text, std::string_view target, std::string_view replacement);
 
+// The value of one hexadecimal digit (either case); -1 for any other character.
+inline int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
 inline bool hasPrefix(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 inline bool hasSuffix(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
 

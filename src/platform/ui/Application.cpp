@@ -79,14 +79,11 @@ void Application::registerForRemoteNotificationTypes(RemoteNotificationType type
     foundation::RunLoop::main().post([this, generation] {
         if (generation != m_generation)
             return;
-        auto delegate = m_delegate;
-        if (!delegate)
-            return;
         const Device& device = Device::current();
         if (device.pushRegistrationError())
-            delegate->didFailToRegisterForRemoteNotificationsWithError(*this, *device.pushRegistrationError());
+            failRemoteNotificationRegistration(*device.pushRegistrationError());
         else
-            delegate->didRegisterForRemoteNotificationsWithDeviceToken(*this, device.pushToken());
+            receiveDeviceToken(device.pushToken());
     });
 }
 
@@ -203,6 +200,18 @@ void Application::receiveRemoteNotification(const foundation::Value& userInfo)
 {
     if (auto delegate = m_delegate)
         delegate->didReceiveRemoteNotification(*this, userInfo);
+}
+
+void Application::receiveDeviceToken(const foundation::Data& token)
+{
+    if (auto delegate = m_delegate)
+        delegate->didRegisterForRemoteNotificationsWithDeviceToken(*this, token);
+}
+
+void Application::failRemoteNotificationRegistration(const std::string& error)
+{
+    if (auto delegate = m_delegate)
+        delegate->didFailToRegisterForRemoteNotificationsWithError(*this, error);
 }
 
 bool Application::openIncomingURL(const std::string& url, const std::string& sourceApplication,

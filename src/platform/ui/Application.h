@@ -100,6 +100,9 @@ public:
     // turns its interface when its front-most controller accepts (Window::rotate).
     void changeDeviceOrientation(DeviceOrientation orientation);
     void receiveRemoteNotification(const foundation::Value& userInfo);
+    // The push service's answer to a registration: the device token, or why there is none.
+    void receiveDeviceToken(const foundation::Data& token);
+    void failRemoteNotificationRegistration(const std::string& error);
     // An address another application hands over; the delegate's answer.
     bool openIncomingURL(const std::string& url, const std::string& sourceApplication = {},
         const foundation::Value& annotation = {});

@@ -1,7 +1,9 @@
 #include "platform/ui/DeviceDriver.h"
 
+#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Thread.h"
 #include "platform/kits/FrontMostView.h"
 #include "platform/kits/AddressBook.h"
@@ -9,7 +11,9 @@
 #include "platform/kits/QrReader.h"
 #include "platform/kits/PullToRefreshHeader.h"
 #include "platform/kits/PullToRefreshTable.h"
+#include "platform/kits/PushService.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/KeyInput.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
@@ -341,6 +345,70 @@ void DeviceDriver::rotate(DeviceOrientation orientation)
 }
 
 void DeviceDriver::memoryWarning() { Application::sharedApplication().receiveMemoryWarning(); }
+
+// Device events are handled before the step returns, as the main loop would at once.
+DriveResult DeviceDriver::pushRegister(const std::string& clientId)
+{
+    if (!kits::PushService::shared().registerClient(clientId))
+        return DriveResult::failure("no push client is running");
+    foundation::RunLoop::main().runPending();
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::pushMessage(const std::string& messageId, const std::string& payload)
+{
+    if (!kits::PushService::shared().deliverMessage(messageId, payload))
+        return DriveResult::failure("no push client is running; the message is stored under " + messageId);
+    foundation::RunLoop::main().runPending();
+    return DriveResult::ok();
+}
+
+DriveResult DeviceDriver::apnsToken(std::string_view hex)
+{
+    if (hex.empty() || hex.size() % 2 != 0)
+        return DriveResult::failure("a token is an even number of hexadecimal digits");
+    foundation::Data token;
+    for (std::size_t i = 0; i < hex.size(); i += 2) {
+        const int high = foundation::hexDigitValue(hex[i]);
+        const int low = foundation::hexDigitValue(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return DriveResult::failure("not a hexadecimal digit in the token");
+        token.push_back(static_cast<std::uint8_t>(high * 16 + low));
+    }
+    Application::sharedApplication().receiveDeviceToken(token);
+    foundation::RunLoop::main().runPending();
+    return DriveResult::ok();
+}
+
+void DeviceDriver::apnsFail()
+{
+    const auto& error = Device::current().pushRegistrationError();
+    Application::sharedApplication().failRemoteNotificationRegistration(
+        error.value_or("remote notifications are not available on this device"));
+    foundation::RunLoop::main().runPending();
+}
+
+DriveResult DeviceDriver::remoteNotification(std::string_view json)
+{
+    const auto userInfo = foundation::JsonReader::parse(json);
+    if (!userInfo || !userInfo->isDictionary())
+        return DriveResult::failure("a remote notification is a JSON object");
+    Application::sharedApplication().receiveRemoteNotification(*userInfo);
+    foundation::RunLoop::main().runPending();
+    return DriveResult::ok();
+}
+
+void DeviceDriver::background()
+{
+    Application::sharedApplication().enterBackground();
+    foundation::RunLoop::main().runPending();
+}
+
+void DeviceDriver::foreground()
+{
+    Application::sharedApplication().enterForeground();
+    foundation::RunLoop::main().runPending();
+}
 
 void DeviceDriver::wait(double seconds) { foundation::RunLoop::main().runFor(std::max(0.0, seconds)); }
 

@@ -61,6 +61,17 @@ public:
     static void rotate(DeviceOrientation orientation);
     // The system's low-memory warning.
     static void memoryWarning();
+    // The push service registers the running push client / delivers a message to it (payload as sent, JSON or not).
+    static DriveResult pushRegister(const std::string& clientId);
+    static DriveResult pushMessage(const std::string& messageId, const std::string& payload);
+    // The system's answer to the push registration: a token in hexadecimal digits, or a failure.
+    static DriveResult apnsToken(std::string_view hex);
+    static void apnsFail();
+    // A remote notification (a JSON object) reaching the running application.
+    static DriveResult remoteNotification(std::string_view json);
+    // The application leaves for the background / comes back to the front.
+    static void background();
+    static void foreground();
 
     // Runs the main run loop for `seconds` of its clock.
     static void wait(double seconds);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+// Registers the device's push token with the content server's device registration. One shared instance, made on
+// first use from any thread; the accessors are thread-safe, InstallStatistics runs on the calling thread.
+class InstallStatisticsClass {
+public:
+    static InstallStatisticsClass& shareInstance();
+
+    std::string AppID() const;
+    void setAppID(std::string appID);
+    std::string deviceid() const;
+    void setDeviceid(std::string deviceid);
+
+    // Sends "appid=…&deviceid=…" to the registration address, only once the launch version check got a reply;
+    // the reply is logged, failures too, and nothing is retried.
+    void InstallStatistics() const;
+
+private:
+    InstallStatisticsClass() = default;
+
+    mutable std::mutex m_mutex;
+    std::string m_AppID;
+    std::string m_deviceid;
+};
