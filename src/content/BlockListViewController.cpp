@@ -360,6 +360,8 @@ void BlockListViewController::loadData()
         Value since = m_aUpdataTime.isAbsent() ? Value("") : m_aUpdataTime;
         std::string changed = news ? json->newsUpdatajosn(since, m_aID) : json->productUpdatajosn(since, m_aID);
         if (changed == "0") {
+            // The rows shown go before the cache is read again, so that a long list is never held twice.
+            m_Stitle = Array();
             m_Stitle = readCache().value_or(Array());
             m_aTableView->reloadData();
         } else if (m_configuration.changedCheckLoad == Page1Thread::Background) {

@@ -52,6 +52,9 @@ std::optional<Bytes> readWhole(const std::filesystem::path& path)
     if (std::filesystem::is_directory(path, error))
         return std::nullopt;
     Bytes bytes;
+    // Sized once from the file, so a large file is not held in a buffer grown to twice its size.
+    if (const auto size = std::filesystem::file_size(path, error); !error)
+        bytes.reserve(size);
     char buffer[64 * 1024];
     while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
         bytes.insert(bytes.end(), buffer, buffer + in.gcount());

@@ -80,6 +80,25 @@ TEST_F(SandboxTest, AtomicWriteSetsThePermissionsAsked)
     }
 }
 
+TEST_F(SandboxTest, AFileReadWholeIsHeldInABufferOfItsOwnSize)
+{
+    // Larger than one read, so that a buffer grown read by read would end up near twice the file's size.
+    std::string text((1 << 20) + 1000, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i)
+        text[i] = static_cast<char>('a' + i % 26);
+    auto path = Sandbox::documents() / "large.bin";
+    ASSERT_TRUE(Sandbox::writeFileAtomically(path, text));
+
+    auto asText = Sandbox::readTextFile(path);
+    ASSERT_TRUE(asText);
+    EXPECT_EQ(*asText, text);
+    EXPECT_LT(asText->capacity(), text.size() + 4096);
+    auto asData = Sandbox::readFile(path);
+    ASSERT_TRUE(asData);
+    EXPECT_EQ(asData->size(), text.size());
+    EXPECT_LT(asData->capacity(), text.size() + 4096);
+}
+
 TEST_F(SandboxTest, FailuresReportNothing)
 {
     auto missingFolder = Sandbox::documents() / "missing" / "file";
