@@ -51,47 +51,54 @@ bool firstScreenShown()
 
 // Standard input read on a thread of its own, so that on the real clock the main run loop keeps running
 // (timers, posted work) while nobody types. It is no counted background thread: settle never waits for it.
+// The thread owns the lines with the shell, as it may still be waiting for input when the run ends.
 class InputLines {
 public:
     explicit InputLines(foundation::ClockMode clock)
         : m_clock(clock)
+        , m_state(std::make_shared<State>())
     {
-        std::thread([this] {
+        std::thread([state = m_state] {
             std::string line;
             while (std::getline(std::cin, line)) {
-                std::lock_guard lock(m_mutex);
-                m_lines.push_back(line);
-                m_changed.notify_all();
+                std::lock_guard lock(state->mutex);
+                state->lines.push_back(line);
+                state->changed.notify_all();
                 foundation::RunLoop::main().wakeUp();
             }
-            std::lock_guard lock(m_mutex);
-            m_ended = true;
-            m_changed.notify_all();
+            std::lock_guard lock(state->mutex);
+            state->ended = true;
+            state->changed.notify_all();
             foundation::RunLoop::main().wakeUp();
         }).detach();
     }
 
     std::optional<std::string> next()
     {
-        const auto ready = [this] { return !m_lines.empty() || m_ended; };
+        State& state = *m_state;
+        const auto ready = [&state] { return !state.lines.empty() || state.ended; };
         if (m_clock == foundation::ClockMode::Real) {
-            while (!foundation::RunLoop::main().runUntil([&] { std::lock_guard lock(m_mutex); return ready(); }, 3600)) { }
+            while (!foundation::RunLoop::main().runUntil([&] { std::lock_guard lock(state.mutex); return ready(); }, 3600)) { }
         }
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, ready);
-        if (m_lines.empty())
+        std::unique_lock lock(state.mutex);
+        state.changed.wait(lock, ready);
+        if (state.lines.empty())
             return std::nullopt;
-        std::string line = std::move(m_lines.front());
-        m_lines.pop_front();
+        std::string line = std::move(state.lines.front());
+        state.lines.pop_front();
         return line;
     }
 
 private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<std::string> lines;
+        bool ended = false;
+    };
+
     foundation::ClockMode m_clock;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::string> m_lines;
-    bool m_ended = false;
+    std::shared_ptr<State> m_state;
 };
 
 }
