@@ -58,8 +58,11 @@ CurlHandlePool::Lease CurlHandlePool::lend()
             m_idle.pop_back();
         }
     }
-    if (!handle && !(handle = curl_easy_init()))
+    if (handle)
+        return Lease(handle);
+    if (!(handle = curl_easy_init()))
         return nullptr;
+    // Set once: a handle keeps its share through curl_easy_reset.
     if (m_share && curl_easy_setopt(handle, CURLOPT_SHARE, m_share) != CURLE_OK) {
         curl_easy_cleanup(handle);
         return nullptr;

@@ -94,6 +94,32 @@ int checkHop(void* data, char*, char*, int, int)
     return CURL_PREREQFUNC_OK;
 }
 
+// Every content coding this libcurl decodes, named as it names them for an empty setting; worked out once, as
+// libcurl builds that list anew at every setting of an empty one.
+const char* acceptedEncodings()
+{
+    static const std::string names = [] {
+        std::string list;
+        const auto add = [&list](const char* name) {
+            if (!list.empty())
+                list += ", ";
+            list += name;
+        };
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        const auto features = info ? info->features : 0;
+        if (features & CURL_VERSION_LIBZ) {
+            add("deflate");
+            add("gzip");
+        }
+        if (features & CURL_VERSION_BROTLI)
+            add("br");
+        if (features & CURL_VERSION_ZSTD)
+            add("zstd");
+        return list;
+    }();
+    return names.c_str();
+}
+
 HttpErrorKind errorKind(CURLcode code)
 {
     switch (code) {
@@ -186,6 +212,17 @@ HttpResult HttpClient::send(const HttpRequest& request) const
         }
         return false;
     };
+    // The agent and the accepted codings go as fields of our own: through libcurl's options each would be
+    // formatted twice, byte by byte, on every request. A caller's own field of either name goes instead.
+    const std::string agent = userAgent();
+    if (hasLineBreak(agent))
+        return HttpError { HttpErrorKind::Other, "invalid header field: User-Agent" };
+    if (!agent.empty() && !request.headers.contains("User-Agent") && !appendHeader("User-Agent: " + agent))
+        return HttpError { HttpErrorKind::Other, "out of memory" };
+    const std::string_view encodings = acceptedEncodings();
+    if (!encodings.empty() && !request.headers.contains("Accept-Encoding")
+        && !appendHeader("Accept-Encoding: " + std::string(encodings)))
+        return HttpError { HttpErrorKind::Other, "out of memory" };
     for (const auto& [name, value] : request.headers.fields()) {
         // A line break would let a caller's value smuggle in further fields.
         if (name.empty() || hasLineBreak(name) || hasLineBreak(value))
@@ -199,7 +236,6 @@ HttpResult HttpClient::send(const HttpRequest& request) const
 
     BodySink body;
     char errorText[CURL_ERROR_SIZE] = {};
-    const std::string agent = userAgent();
     std::string certificates;
     {
         std::lock_guard lock(settingsMutex());
@@ -217,9 +253,10 @@ HttpResult HttpClient::send(const HttpRequest& request) const
     option(CURLOPT_PREREQDATA, &hopCheck);
     option(CURLOPT_NOSIGNAL, 1L);
     option(CURLOPT_ERRORBUFFER, errorText);
-    option(CURLOPT_ACCEPT_ENCODING, "");
-    option(CURLOPT_USERAGENT, agent.c_str());
-    option(CURLOPT_HTTPHEADER, headerList.get());
+    // Still set, as it is what makes libcurl decode the codings it names.
+    option(CURLOPT_ACCEPT_ENCODING, acceptedEncodings());
+    if (headerList)
+        option(CURLOPT_HTTPHEADER, headerList.get());
     option(CURLOPT_WRITEFUNCTION, appendBody);
     option(CURLOPT_WRITEDATA, &body);
     // A reply that announces its size is refused before its body arrives.

@@ -216,6 +216,50 @@ TEST_F(HttpClientTest, CompressedRepliesArriveDecoded)
     }
 }
 
+TEST_F(HttpClientTest, TheAgentAndTheAcceptedCodingsGoOnceAndACallersOwnFieldsGoInstead)
+{
+    const std::string json = R"({"list":[)" + std::string(2000, ' ') + R"("end"]})";
+    m_server.reply("/gzip", Reply::bytes(gzipped(json), "application/octet-stream").withHeader("Content-Encoding", "gzip"));
+    const struct {
+        const char* name;
+        std::string agent;
+        HttpHeaders headers;
+        std::vector<std::string> agents; // the User-Agent fields the server receives
+        std::optional<std::string> encodings; // its one Accept-Encoding field, when exact
+    } cases[] = {
+        { "the client's", "PortalTest/1.0", {}, { "PortalTest/1.0" }, std::nullopt },
+        { "the caller's", "PortalTest/1.0", { { "user-agent", "Caller/2" }, { "Accept-Encoding", "gzip" } }, { "Caller/2" }, "gzip" },
+        { "none", "", {}, {}, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_server.clearRequests();
+        HttpClient client;
+        client.setUserAgent(c.agent);
+        const auto result = client.get(m_server.url("/gzip"), c.headers);
+        ASSERT_TRUE(result.ok()) << result.error().message;
+        EXPECT_EQ(result.response().body(), json) << "decoded whoever named the codings";
+        const auto received = m_server.requests();
+        ASSERT_EQ(received.size(), 1u);
+        EXPECT_EQ(received[0].headers.values("User-Agent"), c.agents);
+        const auto encodings = received[0].headers.values("Accept-Encoding");
+        ASSERT_EQ(encodings.size(), 1u);
+        if (c.encodings)
+            EXPECT_EQ(encodings[0], *c.encodings);
+        else
+            EXPECT_NE(encodings[0].find("gzip"), std::string::npos) << encodings[0];
+    }
+
+    // An agent cannot smuggle in further fields either.
+    m_server.clearRequests();
+    HttpClient client;
+    client.setUserAgent("Agent/1\r\nX-Injected: 1");
+    const auto result = client.get(m_server.url("/gzip"));
+    ASSERT_FALSE(result.ok());
+    EXPECT_EQ(result.error().kind, HttpErrorKind::Other);
+    EXPECT_TRUE(m_server.requests().empty());
+}
+
 TEST(HttpConnectionTest, RequestsFromEveryClientAndThreadShareOneKeptConnection)
 {
     support::CountingHttpServer server(std::string(5000, 'k'));
