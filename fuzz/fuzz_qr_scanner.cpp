@@ -27,6 +27,10 @@ bool isKnown(Symbology type)
 
 }
 
+// zbar 0.23 loses three small blocks on some frames inside the library (a plain C caller that destroys its image
+// and scanner loses them too); nothing of ours can free them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libzbar.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size < 2)

@@ -112,10 +112,13 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// The slower reader for documents with integers beyond 64 bits, which the tree parser refuses.
+// The slower reader for documents with integers beyond 64 bits, which the tree parser refuses. It recurses, so it
+// refuses nesting deeper than the tree parser takes instead of running out of stack.
 template<typename Node>
-std::optional<Value> fromOnDemand(Node& node)
+std::optional<Value> fromOnDemand(Node& node, std::size_t depth = 0)
 {
+    if (depth >= DEFAULT_MAX_DEPTH)
+        return std::nullopt;
     ondemand::json_type type;
     if (node.type().get(type))
         return std::nullopt;
@@ -130,7 +133,7 @@ std::optional<Value> fromOnDemand(Node& node)
             if (field.error() || field.unescaped_key().get(key))
                 return std::nullopt;
             ondemand::value item = field.value();
-            auto value = fromOnDemand(item);
+            auto value = fromOnDemand(item, depth + 1);
             if (!value)
                 return std::nullopt;
             entries.emplace_back(std::string(key), std::move(*value));
@@ -146,7 +149,7 @@ std::optional<Value> fromOnDemand(Node& node)
             ondemand::value item;
             if (element.get(item))
                 return std::nullopt;
-            auto value = fromOnDemand(item);
+            auto value = fromOnDemand(item, depth + 1);
             if (!value)
                 return std::nullopt;
             items.push_back(std::move(*value));
