@@ -10,6 +10,19 @@ using testing_shell::runPortal;
 using testing_shell::sourceDirectory;
 using testing_shell::TemporaryFolder;
 
+namespace {
+
+// A small grey PNG in the test's folder, for the image picker.
+std::filesystem::path writePicture(const TemporaryFolder& folder, const std::string& name)
+{
+    const auto path = folder.path() / name;
+    const auto png = graphics::Image(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0x90)).encodePng();
+    EXPECT_TRUE(png && foundation::Sandbox::writeFileAtomically(path, *png));
+    return path;
+}
+
+}
+
 TEST(PortalProgramTests, WrongCommandLinesAndMissingFoldersEndWithAReason)
 {
     ASSERT_TRUE(std::filesystem::exists(portalProgram())) << "PORTAL_BINARY_DIR must name the build folder";
@@ -109,9 +122,7 @@ TEST(PortalProgramTests, ALaunchNotificationOpensItsProductPage)
 TEST(PortalProgramTests, TheDemoAccountLogsInAndKeepsItsNicknameAndAvatar)
 {
     TemporaryFolder folder("program-demo-account");
-    const auto picture = folder.path() / "face.png";
-    const auto png = graphics::Image(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0x90)).encodePng();
-    ASSERT_TRUE(png && foundation::Sandbox::writeFileAtomically(picture, *png));
+    const auto picture = writePicture(folder, "face.png");
     const auto run = runPortal(folder, "demo --script SCRIPT",
         "wait-for 用户中心\ntap-text 用户中心\nwait-for 自动登录\n"
         "tap-text 用户名\ntype 13800000000\ntap-text '密   码'\ntype demo123\ntap-text 登录\n"
@@ -170,9 +181,7 @@ TEST(PortalProgramTests, TheDemoListsReopensAndDeletesAFavourite)
 TEST(PortalProgramTests, TheDemoExchangeCentreTakesAPostWithAPicture)
 {
     TemporaryFolder folder("program-exchange-post");
-    const auto picture = folder.path() / "shop.png";
-    const auto png = graphics::Image(8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 0x70)).encodePng();
-    ASSERT_TRUE(png && foundation::Sandbox::writeFileAtomically(picture, *png));
+    const auto picture = writePicture(folder, "shop.png");
     const auto run = runPortal(folder, "demo --script SCRIPT",
         "wait-for 交流中心\ntap-text 交流中心\nweb-wait-load 15\nwait 2\nsettle\ntap-text 发帖\nwait 1\n"
         "type '门店 A&B=1+1'\n"
