@@ -1,6 +1,5 @@
 #include "platform/ui/WebView.h"
 
-#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -9,6 +8,7 @@
 #include "platform/ui/WebElement.h"
 #include "platform/ui/WebEngine.h"
 #include "platform/ui/WebEngineLoader.h"
+#include "platform/ui/WebPageReader.h"
 #include "platform/ui/WebScrollView.h"
 
 #include <algorithm>
@@ -20,57 +20,8 @@ namespace ui {
 
 namespace {
 
-// Layout width of a page without a viewport tag, as on the phone.
-constexpr double defaultLayoutWidth = 980;
 // Real seconds within which the engine reports a navigation that a click or a script started.
 constexpr double navigationGrace = 0.1;
-
-// Reads what the tree shows of the page in one round trip: viewport tag, document size, scroll position and the
-// visible elements a person would look at or tap, in document order, with rectangles in CSS pixels of the viewport.
-constexpr const char* snapshotScript = R"JS((function () {
-  var de = document.documentElement, body = document.body;
-  var meta = document.querySelector('meta[name="viewport" i]');
-  var out = { v: meta ? (meta.getAttribute('content') || '') : null,
-    w: Math.max(de ? de.scrollWidth : 0, body ? body.scrollWidth : 0),
-    h: Math.max(de ? de.scrollHeight : 0, body ? body.scrollHeight : 0),
-    x: window.scrollX, y: window.scrollY, title: document.title, e: [] };
-  var list = document.querySelectorAll('a[href],img,button,input,select,textarea,h1,h2,h3,h4,h5,h6,p');
-  for (var i = 0; i < list.length; i++) {
-    var el = list[i], r = el.getBoundingClientRect();
-    if (r.width <= 0 || r.height <= 0 || r.right <= 0 || r.bottom <= 0 || r.left >= window.innerWidth || r.top >= window.innerHeight)
-      continue;
-    var style = getComputedStyle(el);
-    if (style.visibility !== 'visible' || style.display === 'none' || parseFloat(style.opacity) === 0)
-      continue;
-    var tag = el.tagName.toLowerCase(), item = { t: tag, r: [r.left, r.top, r.width, r.height] }, text = '';
-    if (tag === 'img') {
-      text = el.getAttribute('alt') || '';
-      if (el.currentSrc || el.src) item.s = el.currentSrc || el.src;
-    } else if (tag === 'input' || tag === 'textarea' || tag === 'select') {
-      if (tag === 'select') text = el.selectedOptions.length ? el.selectedOptions[0].text : '';
-      else if (el.type === 'password') text = '\u2022'.repeat(Array.from(el.value).length);
-      else text = el.value || '';
-      if (el.placeholder) item.p = el.placeholder;
-    } else {
-      text = el.innerText || el.textContent || '';
-    }
-    if (tag === 'a') item.h = el.href;
-    text = text.replace(/\s+/g, ' ').trim();
-    var chars = Array.from(text);
-    if (chars.length > 80) text = chars.slice(0, 80).join('');
-    if (text) item.x = text;
-    out.e.push(item);
-  }
-  return JSON.stringify(out);
-})())JS";
-
-// What a finished page decides for the view: its viewport tag, its title and its size.
-constexpr const char* pageSettingsScript = R"JS((function () {
-  var meta = document.querySelector('meta[name="viewport" i]'), de = document.documentElement, body = document.body;
-  return JSON.stringify({ v: meta ? (meta.getAttribute('content') || '') : null, title: document.title,
-    w: Math.max(de ? de.scrollWidth : 0, body ? body.scrollWidth : 0),
-    h: Math.max(de ? de.scrollHeight : 0, body ? body.scrollHeight : 0) });
-})())JS";
 
 std::string schemeOf(std::string_view url)
 {
@@ -98,45 +49,9 @@ std::vector<WebView*>& liveWebViews()
     return *views;
 }
 
-// The zoom of a viewport tag's content ("width=device-width, initial-scale=1"), for a view `viewWidth` wide.
-double viewportZoom(const std::string& content, double viewWidth)
-{
-    std::optional<double> width;
-    std::optional<double> initialScale;
-    std::size_t start = 0;
-    while (start < content.size()) {
-        std::size_t end = content.find_first_of(",;", start);
-        if (end == std::string::npos)
-            end = content.size();
-        std::string part = content.substr(start, end - start);
-        start = end + 1;
-        std::size_t equals = part.find('=');
-        if (equals == std::string::npos)
-            continue;
-        auto trim = [](std::string text) {
-            text.erase(0, text.find_first_not_of(" \t\r\n"));
-            text.erase(text.find_last_not_of(" \t\r\n") + 1);
-            std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-            return text;
-        };
-        std::string key = trim(part.substr(0, equals));
-        std::string value = trim(part.substr(equals + 1));
-        if (key == "width")
-            width = value == "device-width" ? viewWidth : std::atof(value.c_str());
-        else if (key == "initial-scale")
-            initialScale = std::atof(value.c_str());
-    }
-    if (width && *width > 0)
-        return viewWidth / *width;
-    if (initialScale && *initialScale > 0)
-        return *initialScale;
-    return 1;
-}
-
 }
 
 struct WebView::PageGeometry {
-    bool known = false;
     std::string title;
     std::optional<std::string> viewport;
     graphics::Size document;
@@ -169,7 +84,7 @@ private:
     void post(Call call)
     {
         foundation::RunLoop::main().post([view = m_view, call = std::move(call)] {
-            if (auto self = std::static_pointer_cast<WebView>(view.lock()))
+            if (auto self = view.lock())
                 call(*self);
         });
     }
@@ -217,8 +132,6 @@ std::string WebView::defaultUserAgent()
 void WebView::prepareEngine() { WebEngineLoader::startInBackground(); }
 
 std::string WebView::engineError() { return WebEngineLoader::error(); }
-
-WebPage* WebView::page() { return m_page.get(); }
 
 void WebView::layoutSubviews()
 {
@@ -381,7 +294,6 @@ void WebView::loadCommitted(const std::string& url)
     foundation::UrlRequest request = m_request;
     request.url = url;
     m_request = request;
-    m_geometry->known = false;
     m_geometry->title.clear();
     m_geometry->viewport.reset();
     m_geometry->scroll = {};
@@ -416,16 +328,10 @@ void WebView::loadFailed(const foundation::Error& error)
 
 void WebView::applyZoom()
 {
-    if (!m_page)
-        return;
     double width = bounds().width();
-    if (width <= 0)
+    if (!m_page || width <= 0)
         return;
-    double zoom = 1;
-    if (m_geometry->viewport)
-        zoom = viewportZoom(*m_geometry->viewport, width);
-    else if (m_scalesPageToFit)
-        zoom = width / defaultLayoutWidth;
+    double zoom = WebPageReader::zoomFor(m_geometry->viewport, m_scalesPageToFit, width);
     if (std::fabs(zoom - m_geometry->zoom) < 1e-6)
         return;
     m_geometry->zoom = zoom;
@@ -445,57 +351,48 @@ void WebView::updateFromPage()
     auto protector = shared_from_this();
     m_updatingFromPage = true;
     layoutSubviews();
-    std::optional<foundation::Value> snapshot;
+    std::optional<WebPageState> state;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        WebScriptResult result = m_page->evaluate(snapshotScript, scriptTimeout);
-        snapshot = result.ok ? foundation::JsonReader::parse(result.text) : std::nullopt;
-        if (!snapshot || !snapshot->isDictionary())
+        state = WebPageReader::read(*m_page, WebPageReader::Detail::Everything, scriptTimeout);
+        if (!state)
             break;
-        const foundation::Value& viewport = (*snapshot)["v"];
-        m_geometry->viewport = viewport.isText() ? std::optional<std::string>(*viewport.asText()) : std::nullopt;
-        m_geometry->known = true;
+        m_geometry->viewport = state->viewport;
         double zoom = m_geometry->zoom;
         applyZoom();
         // A new zoom lays the page out again: read it once more.
         if (std::fabs(zoom - m_geometry->zoom) < 1e-6)
             break;
     }
-    if (!snapshot || !snapshot->isDictionary()) {
+    if (!state) {
         for (auto& element : m_elements)
             element->removeFromSuperview();
         m_elements.clear();
         m_updatingFromPage = false;
         return;
     }
-    const foundation::Value& page = *snapshot;
     double zoom = m_geometry->zoom;
-    m_geometry->document = { page["w"].doubleValue(), page["h"].doubleValue() };
-    m_geometry->title = page["title"].textOr("");
-    graphics::Point scroll { page["x"].doubleValue(), page["y"].doubleValue() };
-    m_scrollView->setContentSize({ m_geometry->document.width * zoom, m_geometry->document.height * zoom });
+    m_geometry->document = state->document;
+    m_geometry->title = state->title;
+    m_scrollView->setContentSize({ state->document.width * zoom, state->document.height * zoom });
     // The page scrolled by itself (a script, an anchor): the scroll view follows unless a finger holds it.
-    if (scroll != m_geometry->pushedScroll && !m_scrollView->isTracking() && !m_scrollView->isDecelerating()) {
-        m_geometry->pushedScroll = scroll;
-        m_scrollView->setContentOffset({ scroll.x * zoom, scroll.y * zoom });
+    if (state->scroll != m_geometry->pushedScroll && !m_scrollView->isTracking() && !m_scrollView->isDecelerating()) {
+        m_geometry->pushedScroll = state->scroll;
+        m_scrollView->setContentOffset({ state->scroll.x * zoom, state->scroll.y * zoom });
     }
-    m_geometry->scroll = scroll;
+    m_geometry->scroll = state->scroll;
     graphics::Point shift = pageShift();
-    const foundation::Value& items = page["e"];
-    std::size_t count = items.size();
+    std::size_t count = state->elements.size();
     for (std::size_t i = 0; i < count; ++i) {
-        const foundation::Value& item = items[i];
-        const foundation::Value& r = item["r"];
-        graphics::Rect frame { r[0].doubleValue() * zoom - shift.x, r[1].doubleValue() * zoom - shift.y,
-            r[2].doubleValue() * zoom, r[3].doubleValue() * zoom };
+        const WebPageElement& item = state->elements[i];
         if (i >= m_elements.size()) {
             auto element = WebElement::create();
             m_elements.push_back(element);
             addSubview(element);
         }
         auto& element = m_elements[i];
-        element->setFrame(frame);
-        element->setContent(item["t"].textOr(""), item["x"].textOr(""), item["s"].textOr(""), item["h"].textOr(""),
-            item["p"].textOr(""));
+        element->setFrame({ item.rect.x() * zoom - shift.x, item.rect.y() * zoom - shift.y, item.rect.width() * zoom,
+            item.rect.height() * zoom });
+        element->setContent(item.tagName, item.text, item.source, item.href, item.placeholder);
     }
     while (m_elements.size() > count) {
         m_elements.back()->removeFromSuperview();
@@ -508,22 +405,20 @@ void WebView::readPageSettings()
 {
     if (!m_page)
         return;
-    WebScriptResult result = m_page->evaluate(pageSettingsScript, scriptTimeout);
-    auto settings = result.ok ? foundation::JsonReader::parse(result.text) : std::nullopt;
-    if (!settings || !settings->isDictionary())
+    auto state = WebPageReader::read(*m_page, WebPageReader::Detail::Layout, scriptTimeout);
+    if (!state)
         return;
-    const foundation::Value& viewport = (*settings)["v"];
-    m_geometry->viewport = viewport.isText() ? std::optional<std::string>(*viewport.asText()) : std::nullopt;
-    m_geometry->title = (*settings)["title"].textOr("");
+    m_geometry->viewport = state->viewport;
+    m_geometry->title = state->title;
     double zoom = m_geometry->zoom;
     applyZoom();
-    // A new zoom lays the page out again; its size follows at the next reading.
-    if (std::fabs(zoom - m_geometry->zoom) < 1e-6) {
-        m_geometry->document = { (*settings)["w"].doubleValue(), (*settings)["h"].doubleValue() };
-        m_scrollView->setContentSize({ m_geometry->document.width * zoom, m_geometry->document.height * zoom });
-    } else {
+    // A new zoom lays the page out again; read all of it then.
+    if (std::fabs(zoom - m_geometry->zoom) >= 1e-6) {
         updateFromPage();
+        return;
     }
+    m_geometry->document = state->document;
+    m_scrollView->setContentSize({ state->document.width * zoom, state->document.height * zoom });
 }
 
 void WebView::updateWebViewsIn(const View& root)

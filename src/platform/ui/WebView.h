@@ -89,7 +89,6 @@ private:
     class Client;
     struct PageGeometry;
 
-    WebPage* page();
     void decideNavigation(std::uint64_t decision, const WebNavigationAction& action);
     void loadStarted();
     void loadCommitted(const std::string& url);

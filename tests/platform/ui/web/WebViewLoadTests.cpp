@@ -76,7 +76,9 @@ TEST_F(WebViewLoadTests, FailuresCarryTheirCodeAndKeepThePage)
     server.delay("/slow", 5);
     for (const Case& c : { Case { closed.baseUrl() + "/x", 60, foundation::UrlErrorCode::CannotConnectToHost },
              Case { "http://no-such-host.invalid/", 60, foundation::UrlErrorCode::CannotFindHost },
-             Case { server.url("/slow"), 0.5, foundation::UrlErrorCode::TimedOut } }) {
+             Case { server.url("/slow"), 0.5, foundation::UrlErrorCode::TimedOut },
+             // No secure connection can be made with a server that speaks plain HTTP.
+             Case { "https://127.0.0.1:" + std::to_string(server.port()) + "/page", 60, foundation::UrlErrorCode::SecureConnectionFailed } }) {
         SCOPED_TRACE(c.url);
         std::size_t before = delegate->events.size();
         delegate->errors.clear();
