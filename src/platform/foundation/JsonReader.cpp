@@ -112,12 +112,15 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// The slower reader for documents with integers beyond 64 bits, which the tree parser refuses. It recurses, so it
-// refuses nesting deeper than the tree parser takes instead of running out of stack.
+// How deep the slower reader below goes. Its frames are large (several kilobytes in sanitizer builds), so it stops
+// well before the tree parser's limit rather than run out of stack on a background thread.
+constexpr std::size_t onDemandMaximumDepth = 256;
+
+// The slower reader for documents with integers beyond 64 bits, which the tree parser refuses.
 template<typename Node>
 std::optional<Value> fromOnDemand(Node& node, std::size_t depth = 0)
 {
-    if (depth >= DEFAULT_MAX_DEPTH)
+    if (depth >= onDemandMaximumDepth)
         return std::nullopt;
     ondemand::json_type type;
     if (node.type().get(type))
