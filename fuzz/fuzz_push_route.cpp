@@ -59,6 +59,8 @@ void checkItem(const PushRoute& route)
                                                                 : "http://pages.test/phone/ProductsDetial.aspx?pid=";
     FUZZ_CHECK(address.starts_with(page));
     FUZZ_CHECK(address.ends_with("&apps_id=7"));
+    // The message's id stays one parameter's value.
+    FUZZ_CHECK(address.find_first_of("&=#? ", std::string_view(page).size()) == address.size() - std::string_view("&apps_id=7").size());
     FUZZ_CHECK(!route.itemTitle().empty());
 }
 

@@ -1,6 +1,7 @@
 #include "app/PushRoute.h"
 
 #include "platform/foundation/JsonReader.h"
+#include "platform/foundation/Url.h"
 
 using foundation::describe;
 using foundation::Value;
@@ -75,7 +76,9 @@ PushRoute PushRoute::fromLaunchNotification(const Value& userInfo)
 std::string PushRoute::itemAddress(const Value& settings) const
 {
     const char* page = kind == ItemKind::News ? "/NewsDetail.aspx?nid=" : "/ProductsDetial.aspx?pid=";
-    return describe(settings["phoneipaddress"]) + page + describe(itemId) + "&apps_id=" + describe(settings["appsid"]);
+    // The id comes from the message: escaped, it cannot add or replace parameters of the page's address.
+    return describe(settings["phoneipaddress"]) + page + foundation::percentEscapeFormValue(describe(itemId)) + "&apps_id="
+        + describe(settings["appsid"]);
 }
 
 std::string PushRoute::itemTitle() const
