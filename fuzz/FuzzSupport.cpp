@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <unicode/ustring.h>
 #include <unistd.h>
 
 void fuzzFailure(const char* condition, const char* file, int line)
@@ -14,6 +15,17 @@ void fuzzFailure(const char* condition, const char* file, int line)
 std::string_view bytesOf(const std::uint8_t* data, std::size_t size)
 {
     return size ? std::string_view(reinterpret_cast<const char*>(data), size) : std::string_view();
+}
+
+bool isWellFormedUtf8(std::string_view text)
+{
+    if (text.empty())
+        return true;
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = 0;
+    // Preflighting: only the length is asked for, so a well-formed text ends in a buffer overflow.
+    u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
+    return status == U_ZERO_ERROR || status == U_BUFFER_OVERFLOW_ERROR || status == U_STRING_NOT_TERMINATED_WARNING;
 }
 
 const std::filesystem::path& fuzzScratchFolder()

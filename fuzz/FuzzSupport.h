@@ -17,6 +17,10 @@
 
 std::string_view bytesOf(const std::uint8_t* data, std::size_t size);
 
+// Well-formed UTF-8 as ICU judges it (no overlong forms, surrogates or code points past U+10FFFF), a judge of its
+// own apart from the readers' checks.
+bool isWellFormedUtf8(std::string_view text);
+
 // A folder of this process's own, made on first use, for readers that only take files.
 const std::filesystem::path& fuzzScratchFolder();
 // Replaces the file's contents with the bytes.

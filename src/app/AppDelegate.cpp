@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "account/YRKUsercenterViewController.h"
+#include "app/PushRoute.h"
 #include "app/StringsXML.h"
 #include "app/UXml.h"
 #include "content/RQIndexViewController.h"
@@ -265,10 +266,10 @@ bool AppDelegate::openURL(ui::Application&, const std::string& url, const std::s
 
 void AppDelegate::OPENthepage(const Value& userInfo)
 {
-    auto detail = itemDetailPage(describe(userInfo["type"]), userInfo["id"]);
-    if (!detail) {
+    const auto route = PushRoute::fromLaunchNotification(userInfo);
+    if (route.action != PushRoute::Action::OpenItem) {
         foundation::Log::log("type没有数据");
         return;
     }
-    pushAboveTabs(std::move(detail));
+    pushAboveTabs(itemDetailPage(route));
 }

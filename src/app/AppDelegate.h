@@ -25,6 +25,7 @@ class PushClient;
 class SideMenuContainer;
 }
 class RQJson;
+struct PushRoute;
 class VarexTabBarController;
 
 // The application context: reads the bundle's settings, navigation entries and sharing keys at launch, makes one
@@ -99,9 +100,8 @@ public:
     // Whether a push client runs; shows "SDK未启动" when none does.
     bool checkSdkInstance();
 
-    // The item detail page of a news ("新闻") or product ("产品") item, for a push message or a launch
-    // notification; nullptr for another kind.
-    std::shared_ptr<ui::ViewController> itemDetailPage(const std::string& category, const foundation::Value& itemId) const;
+    // The item detail page a push message or a launch notification opens.
+    std::shared_ptr<ui::ViewController> itemDetailPage(const PushRoute& route) const;
     // Pushes a screen, animated, on the navigation controller around the tabs; nothing before the frame is in.
     void pushAboveTabs(std::shared_ptr<ui::ViewController> screen);
 

@@ -3,8 +3,8 @@
 #include "app/AppDelegate.h"
 
 #include "app/InstallStatisticsClass.h"
+#include "app/PushRoute.h"
 #include "navigation/VarexTabBarController.h"
-#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
 #include "platform/kits/PushClient.h"
 #include "platform/ui/Application.h"
@@ -36,12 +36,6 @@ std::string tokenText(const foundation::Data& token)
         text += digits[byte & 0x0F];
     }
     return text;
-}
-
-void openOutside(const Value& address)
-{
-    if (const auto text = textOf(address))
-        ui::Application::sharedApplication().openURL(*text);
 }
 
 }
@@ -94,26 +88,12 @@ bool AppDelegate::checkSdkInstance()
     return false;
 }
 
-std::shared_ptr<ui::ViewController> AppDelegate::itemDetailPage(const std::string& category, const Value& itemId) const
+std::shared_ptr<ui::ViewController> AppDelegate::itemDetailPage(const PushRoute& route) const
 {
-    std::string page;
-    std::string title;
-    // The record holds only the id, so the page's usual "<block name>详情" would read "(null)详情".
-    if (category == "新闻") {
-        page = "/NewsDetail.aspx?nid=";
-        title = "新闻详情";
-    } else if (category == "产品") {
-        page = "/ProductsDetial.aspx?pid=";
-        title = "产品详情";
-    } else {
-        return nullptr;
-    }
-    const auto address = describe(m_XMLDict["phoneipaddress"]) + page + describe(itemId) + "&apps_id="
-        + describe(m_XMLDict["appsid"]);
     foundation::Dictionary record;
-    if (!itemId.isNullOrAbsent())
-        record.set("id", itemId);
-    return RQNewsListViewController::create(address, 1, Value(std::move(record)), title);
+    if (!route.itemId.isNullOrAbsent())
+        record.set("id", route.itemId);
+    return RQNewsListViewController::create(route.itemAddress(m_XMLDict), 1, Value(std::move(record)), route.itemTitle());
 }
 
 void AppDelegate::pushAboveTabs(std::shared_ptr<ui::ViewController> screen)
@@ -181,30 +161,16 @@ void AppDelegate::didReceivePayload(const std::string& payloadId, const std::str
     ++m_lastPayloadIndex;
     foundation::Log::log("push message ", payloadId, ", number ", m_lastPayloadIndex, " since launch");
 
-    const auto message = foundation::JsonReader::parse(text);
-    if (!message)
-        return;
-    const Value& item = (*message)["Data"][0];
-    if (item.isNullOrAbsent())
-        return;
-    const std::string action = item["AfterAction"].textOr("");
-    const Value& details = item["Action"];
-    if (details.isNullOrAbsent())
-        return;
-
-    if (action == "StartApp") {
-        auto detail = itemDetailPage(details["CategoryName"].textOr(""), details["CategoryID"]);
-        if (!detail)
-            return;
-        // A message opens its item only for the notification the user has just seen; none before any arrived.
-        const auto payload = textOf(item["payload"]);
-        if (payload && m_apnsPayload && *payload == *m_apnsPayload)
-            pushAboveTabs(std::move(detail));
-    } else if (action == "OpenPage") {
-        if (details["OpenConfirm"].textOr("") == "True")
-            openOutside(details["WebAddress"]);
-    } else if (action == "DownloadApp") {
-        openOutside(details["DownloadAddress"]);
+    const auto route = PushRoute::fromMessage(text, m_apnsPayload);
+    switch (route.action) {
+    case PushRoute::Action::OpenItem:
+        pushAboveTabs(itemDetailPage(route));
+        break;
+    case PushRoute::Action::OpenOutside:
+        ui::Application::sharedApplication().openURL(route.address);
+        break;
+    case PushRoute::Action::Nothing:
+        break;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "content/RQNewsViewController.h"
 #include "content/RQProductViewController.h"
 #include "data/RQJson.h"
+#include "navigation/FirstTabLayout.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Log.h"
@@ -281,21 +282,7 @@ void BlockListViewController::viewWillAppear(bool animated)
     if (!m_configuration.firstTabType || homePageType() != *m_configuration.firstTabType)
         return;
     int& count = s_appearanceCounts[static_cast<std::size_t>(m_configuration.kind)];
-    bool first = count == 0;
-    ++count;
-    bool newIOS = isNewIOS();
-    auto* header = view()->viewWithTag(headerTag);
-    auto* table = view()->viewWithTag(tableTag);
-    if (header) {
-        Rect frame = header->frame();
-        frame.origin.y = first && !newIOS ? -20 : 0;
-        header->setFrame(frame);
-    }
-    if (table) {
-        Rect frame = table->frame();
-        frame.origin.y = newIOS ? 55 : (first ? 15 : 35);
-        table->setFrame(frame);
-    }
+    FirstTabLayout::place(view()->viewWithTag(headerTag), view()->viewWithTag(tableTag), ++count == 1);
 }
 
 void BlockListViewController::juhua()

@@ -4,6 +4,7 @@
 #include "content/PWFocusImageFrame.h"
 #include "data/RQJson.h"
 #include "menu/RQLeftViewController.h"
+#include "navigation/FirstTabLayout.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -216,18 +217,7 @@ void RQIndexViewController::viewWillAppear(bool animated)
     auto delegate = AppDelegate::shared();
     if (!delegate || delegate->HomePageType() != "firstpage")
         return;
-    bool first = ++s_appearanceCount == 1;
-    bool newIOS = isNewIOS();
-    if (auto* header = view()->viewWithTag(headerTag)) {
-        Rect frame = header->frame();
-        frame.origin.y = first && !newIOS ? -20 : 0;
-        header->setFrame(frame);
-    }
-    if (auto* table = view()->viewWithTag(tableTag)) {
-        Rect frame = table->frame();
-        frame.origin.y = newIOS ? 55 : (first ? 15 : 35);
-        table->setFrame(frame);
-    }
+    FirstTabLayout::place(view()->viewWithTag(headerTag), view()->viewWithTag(tableTag), ++s_appearanceCount == 1);
 }
 
 int RQIndexViewController::numberOfRowsInSection(ui::TableView&, int)

@@ -2,10 +2,10 @@
 
 #include "app/AppDelegate.h"
 #include "exchange/ECCenterViewController.h"
+#include "exchange/ExchangePhotoList.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "photos/KZPhoto.h"
 #include "photos/KZPhotoBrowser.h"
-#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
@@ -24,7 +24,6 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "web/WebLoadingCover.h"
-#include "web/WebPictureList.h"
 
 using foundation::describe;
 using foundation::Value;
@@ -32,8 +31,6 @@ using graphics::Color;
 using graphics::Rect;
 
 namespace {
-
-constexpr const char* photoListPrefix = "protocol://";
 
 bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
@@ -269,7 +266,7 @@ bool RQExchangeViewController::shouldStartLoadWithRequest(ui::WebView&, const fo
 {
     auto protector = shared_from_this();
     const std::string& address = request.url;
-    if (address.starts_with(photoListPrefix)) {
+    if (ExchangePhotoList::isPhotoList(address)) {
         openPhotoList(address);
         return false;
     }
@@ -289,23 +286,12 @@ bool RQExchangeViewController::shouldStartLoadWithRequest(ui::WebView&, const fo
 
 void RQExchangeViewController::openPhotoList(const std::string& address)
 {
-    auto rest = foundation::percentUnescape(std::string_view(address).substr(std::string_view(photoListPrefix).size()));
-    Value list = foundation::JsonReader::parse(rest).value_or(Value());
-    WebPictureList pictures;
-    if (const auto* root = list["root"].array()) {
-        for (const auto& entry : *root) {
-            // An entry without an address has no picture to show.
-            if (entry["url"].isText())
-                pictures.imgConArray.push_back(entry["url"].textOr(""));
-        }
-    }
-    m_imgConArray = pictures.imgConArray;
-    // Without a text "curimg" nothing can equal it, so the start index stays.
-    const Value& current = list["curimg"];
-    int start = m_numId;
-    m_imagePhoto = pictures.photos(current.textOr(""), start);
-    if (current.isText())
-        m_numId = start;
+    const auto list = ExchangePhotoList::read(address);
+    m_imgConArray = list.pictures.imgConArray;
+    m_imagePhoto = list.pictures.photos();
+    // Without a match the start index stays as the previous list left it.
+    if (list.startIndex)
+        m_numId = *list.startIndex;
 
     auto browser = KZPhotoBrowser::create(std::static_pointer_cast<RQExchangeViewController>(shared_from_this()));
     browser->setNumID(m_numId);

@@ -5,13 +5,13 @@
 #include "account/YRKUsercenterViewController.h"
 #include "app/AppDelegate.h"
 #include "menu/Uaboutview.h"
+#include "QrCode/BusinessCard.h"
 #include "QrCode/BusinessCardViewController.h"
 #include "navigation/VarexTabBarController.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
-#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -469,16 +469,12 @@ void RQLeftViewController::didFinishPickingMediaWithInfo(kits::QrReader& reader,
 
 void RQLeftViewController::showBusinessCard(const std::string& text)
 {
-    auto fields = foundation::split(text, ";");
-    // A missing field, or one no longer than its dropped prefix, shows as empty.
-    auto field = [&fields](std::size_t index, std::size_t dropped) {
-        return index < fields.size() ? foundation::substringByCodePoints(fields[index], dropped) : std::string();
-    };
+    const auto fields = BusinessCard::fromScannedText(text);
     auto card = BusinessCardViewController::create();
-    card->setStrName(field(0, 9));
-    card->setStrTelp(field(3, 4));
-    card->setStremails(field(4, 6));
-    card->setStrQQ(field(7, 8));
+    card->setStrName(fields.name);
+    card->setStrTelp(fields.mobile);
+    card->setStremails(fields.email);
+    card->setStrQQ(fields.qq);
     auto app = AppDelegate::shared();
     const auto& tabs = app ? app->varexTabBarCon() : nullptr;
     if (auto* navigation = tabs ? tabs->navigationController() : nullptr)

@@ -109,6 +109,7 @@ DemoContent::DemoContent(std::filesystem::path root, std::string host)
     : m_root(std::filesystem::absolute(root).lexically_normal())
     , m_host(std::move(host))
     , m_users(std::make_unique<DemoUserService>(m_root / "user", m_host))
+    , m_exchange(std::make_unique<DemoExchangeService>(m_host))
 {
 }
 
@@ -132,6 +133,10 @@ DemoContent::Reply DemoContent::answer(std::string_view path, const std::map<std
     // The account file is the service's own, never served as a file.
     if (path.starts_with("/user/"))
         return m_users->answer(path, query, files);
+    if (path == DemoExchangeService::uploadPath)
+        return m_exchange->answer(query, files);
+    if (path.starts_with(DemoExchangeService::picturesPath))
+        return m_exchange->picture(path.substr(DemoExchangeService::picturesPath.size()));
     if (path.ends_with(".aspx"))
         return page(path, query);
     return file(path);
@@ -216,6 +221,9 @@ DemoContent::Reply DemoContent::page(std::string_view path, const std::map<std::
             fields["price_html"] = "<del>¥" + escapeHtml(price) + "</del> <strong>¥" + escapeHtml(discount) + "</strong>";
     }
 
+    if (path.ends_with("/ExchangeCenter.aspx") && valueOr(query, "page", "1") == "1")
+        fields["posts_html"] = postsHtml(valueOr(query, "bid"));
+
     std::string body;
     const std::string& source = reply.body;
     std::size_t at = 0;
@@ -235,6 +243,28 @@ DemoContent::Reply DemoContent::page(std::string_view path, const std::map<std::
     }
     reply.body = withHost(std::move(body));
     return reply;
+}
+
+// The posts of this run as the page shows its own: text, thumbnails that open the photo browser, a reply link.
+std::string DemoContent::postsHtml(const std::string& bid) const
+{
+    std::string html;
+    for (const auto& post : m_exchange->posts(bid)) {
+        html += "<div class=\"post\">\n  <span class=\"who\">访客</span><span class=\"when\">" + escapeHtml(post.time) + "</span>\n";
+        html += "  <div class=\"text\">" + replaceAll(escapeHtml(post.text), "\n", "<br>") + "</div>\n";
+        if (!post.pictures.empty()) {
+            // The addresses are the service's own, made of digits: safe inside the script's quotes.
+            std::string list;
+            for (const auto& picture : post.pictures)
+                list += (list.empty() ? "'" : ",'") + picture + "'";
+            html += "  <div class=\"photos\">\n";
+            for (std::size_t i = 0; i < post.pictures.size(); ++i)
+                html += "    <img src=\"" + post.thumbnails[i] + "\" onclick=\"showPhotos([" + list + "], '" + post.pictures[i] + "')\">\n";
+            html += "  </div>\n";
+        }
+        html += "  <a class=\"reply\" href=\"Replay.aspx?id=" + std::to_string(post.id) + "\">回复(" + std::to_string(post.replies) + ")</a>\n</div>\n";
+    }
+    return html;
 }
 
 DemoContent::Reply DemoContent::file(std::string_view path) const

@@ -41,7 +41,7 @@ private:
 
 }
 
-extern "C" __attribute__((visibility("default"))) std::unique_ptr<shell::DemoHttpServer> portalCreateDemoHttpServer()
+extern "C" __attribute__((visibility("default"))) void portalCreateDemoHttpServer(std::unique_ptr<shell::DemoHttpServer>& server)
 {
-    return std::make_unique<LoopbackDemoHttpServer>();
+    server = std::make_unique<LoopbackDemoHttpServer>();
 }

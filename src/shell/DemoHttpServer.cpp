@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* moduleName = "libportal_demo_http.so";
 
-using Factory = std::unique_ptr<DemoHttpServer> (*)();
+using Factory = void (*)(std::unique_ptr<DemoHttpServer>&);
 
 // The module next to the program, else where the build put it (a search by name would miss it where a
 // sanitizer's dlopen stands between the program and its run path).
@@ -57,7 +57,9 @@ std::unique_ptr<DemoHttpServer> DemoHttpServer::load(std::string& error)
         error = loadError;
         return nullptr;
     }
-    return factory();
+    std::unique_ptr<DemoHttpServer> server;
+    factory(server);
+    return server;
 }
 
 }

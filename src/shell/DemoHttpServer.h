@@ -45,5 +45,6 @@ public:
 
 }
 
-// The module's one entry point.
-extern "C" std::unique_ptr<shell::DemoHttpServer> portalCreateDemoHttpServer();
+// The module's one entry point: fills `server` with a new server. The result goes out through a parameter because a
+// C++ type cannot be the return type of a function with C linkage.
+extern "C" void portalCreateDemoHttpServer(std::unique_ptr<shell::DemoHttpServer>& server);

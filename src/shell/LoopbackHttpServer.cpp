@@ -41,6 +41,7 @@ void LoopbackHttpServer::serve(Handler handler)
     // A client may open a connection ahead of a request it never sends (a web engine does); stop() waits for
     // such idle connections, so do not let them linger.
     server.set_keep_alive_timeout(1);
+    server.set_payload_max_length(largestBody);
     const std::string anyPath = ".*";
     const auto& answer = handler;
     server.Get(anyPath, answer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -13,9 +14,12 @@ namespace shell {
 
 // An HTTP server on 127.0.0.1 and a free port that answers requests of every method through one handler, on a
 // thread of its own, until stopped or destroyed. Each connection carries one request, so that stopping never
-// waits for an idle kept-alive connection. It can be started again after a stop.
+// waits for an idle kept-alive connection. Bodies over `largestBody` bytes are refused with 413 before they are
+// read. It can be started again after a stop.
 class LoopbackHttpServer {
 public:
+    static constexpr std::size_t largestBody = 16 * 1024 * 1024;
+
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
 
     LoopbackHttpServer();

@@ -1,6 +1,7 @@
 #include "web/RQOnePageViewController.h"
 
 #include "app/AppDelegate.h"
+#include "navigation/FirstTabLayout.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "photos/KZPhoto.h"
 #include "platform/foundation/Log.h"
@@ -143,18 +144,7 @@ void RQOnePageViewController::viewWillAppear(bool animated)
     auto delegate = AppDelegate::shared();
     if (!delegate || delegate->HomePageType() != "onepage")
         return;
-    bool first = ++s_appearanceCount == 1;
-    bool newIOS = isNewIOS();
-    if (auto* header = view()->viewWithTag(headerTag)) {
-        Rect frame = header->frame();
-        frame.origin.y = first && !newIOS ? -20 : 0;
-        header->setFrame(frame);
-    }
-    if (auto* webView = view()->viewWithTag(webViewTag)) {
-        Rect frame = webView->frame();
-        frame.origin.y = newIOS ? 55 : (first ? 15 : 35);
-        webView->setFrame(frame);
-    }
+    FirstTabLayout::place(view()->viewWithTag(headerTag), view()->viewWithTag(webViewTag), ++s_appearanceCount == 1);
 }
 
 void RQOnePageViewController::webViewInformation()

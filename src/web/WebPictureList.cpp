@@ -31,23 +31,36 @@ WebPictureList WebPictureList::fromHtml(const std::string& html)
     return list;
 }
 
-std::vector<std::shared_ptr<KZPhoto>> WebPictureList::photos(const std::string& tapped, int& numId) const
+std::vector<std::string> WebPictureList::captions() const
+{
+    std::vector<std::string> captions;
+    const auto count = std::to_string(imgConArray.size());
+    for (std::size_t i = 0; i < imgConArray.size(); ++i) {
+        std::string title = i < titleArray.size() ? foundation::trimWhitespaceAndNewlines(titleArray[i]) : std::string();
+        captions.push_back(title + ":" + std::to_string(i + 1) + "/" + count);
+    }
+    return captions;
+}
+
+std::vector<std::shared_ptr<KZPhoto>> WebPictureList::photos() const
 {
     std::vector<std::shared_ptr<KZPhoto>> photos;
-    int count = static_cast<int>(imgConArray.size());
-    for (int i = 0; i < count; ++i) {
-        const auto& address = imgConArray[static_cast<std::size_t>(i)];
-        auto photo = KZPhoto::photoWithURL(foundation::Url::create(address));
-        std::string title = static_cast<std::size_t>(i) < titleArray.size()
-            ? foundation::trimWhitespaceAndNewlines(titleArray[static_cast<std::size_t>(i)])
-            : std::string();
-        std::string counter = std::to_string(i + 1) + "/" + std::to_string(count);
-        photo->setCaption(title.empty() ? ":" + counter : title + ":" + counter);
-        if (address == tapped)
-            numId = i;
+    auto texts = captions();
+    for (std::size_t i = 0; i < imgConArray.size(); ++i) {
+        auto photo = KZPhoto::photoWithURL(foundation::Url::create(imgConArray[i]));
+        photo->setCaption(std::move(texts[i]));
         photos.push_back(std::move(photo));
     }
     return photos;
+}
+
+std::vector<std::shared_ptr<KZPhoto>> WebPictureList::photos(const std::string& tapped, int& numId) const
+{
+    for (std::size_t i = 0; i < imgConArray.size(); ++i) {
+        if (imgConArray[i] == tapped)
+            numId = static_cast<int>(i);
+    }
+    return photos();
 }
 
 void WebPictureList::openBrowser(const std::string& tapped, int& numId, std::vector<std::shared_ptr<KZPhoto>>& imagePhoto,

@@ -21,8 +21,12 @@ struct WebPictureList {
     static WebPictureList fetch(const std::string& address);
     static WebPictureList fromHtml(const std::string& html);
 
-    // One photo per picture, captioned "title:i/n" (":i/n" without a title); `numId` becomes the index of the last
-    // picture equal to `tapped` and keeps its value when none is. Main thread.
+    // One caption per picture: "title:i/n", or ":i/n" without a title.
+    std::vector<std::string> captions() const;
+    // One photo per picture, with its caption. Main thread.
+    std::vector<std::shared_ptr<KZPhoto>> photos() const;
+    // The photos above; `numId` becomes the index of the last picture equal to `tapped` and keeps its value when
+    // none is. Main thread.
     std::vector<std::shared_ptr<KZPhoto>> photos(const std::string& tapped, int& numId) const;
 
     // A tap on `tapped`: `imagePhoto` becomes the photos above and a photo browser over them (action button on,

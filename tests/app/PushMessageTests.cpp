@@ -246,4 +246,10 @@ TEST(PushMessageTests, MessagesOpenPagesOnlyAsTheirActionSays)
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->URLString(), "http://pages.example/phone/NewsDetail.aspx?nid=1003&apps_id=7");
     EXPECT_EQ(detail->titile(), "新闻详情");
+
+    // The id stays the value of its own parameter.
+    ASSERT_TRUE(world.simulator.pushMessage("odd id", message("StartApp", R"({"CategoryName":"产品","CategoryID":"7&apps_id=9#x"})")));
+    detail = dynamic_cast<RQNewsListViewController*>(world.topScreen());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->URLString(), "http://pages.example/phone/ProductsDetial.aspx?pid=7%26apps_id%3D9%23x&apps_id=7");
 }

@@ -25,7 +25,7 @@ public:
         blocks.server().respond("/163/ExchangeCenter.aspx", std::nullopt, [this](const support::ReceivedRequest& request) {
             std::lock_guard lock(m_mutex);
             if (const auto* op = request.part("op"); op && op->content == "img")
-                return support::Reply::text(uploadReply);
+                return support::Reply::text(uploadReply).withStatus(uploadStatus);
             return support::Reply::text(postReply);
         });
         simulator.device().setLocation(ui::LocationFix { 31.2345678, 121.4567891 });
@@ -54,11 +54,12 @@ public:
         simulator.wait(0.5);
         return picked;
     }
-    void setReplies(std::string upload, std::string post)
+    void setReplies(std::string upload, std::string post, int status = 200)
     {
         std::lock_guard lock(m_mutex);
         uploadReply = std::move(upload);
         postReply = std::move(post);
+        uploadStatus = status;
     }
     std::vector<support::ReceivedRequest> requests(const std::string& op)
     {
@@ -85,6 +86,7 @@ private:
     std::mutex m_mutex;
     std::string uploadReply = "http://pics.test/up/a_s_s.jpg";
     std::string postReply = "0";
+    int uploadStatus = 200;
 };
 
 }
@@ -270,4 +272,17 @@ TEST(ECCenterViewControllerTests, WithoutALocationFixTheSendGivesUpAfterFifteenS
     w.simulator.device().setLocation(ui::LocationFix { 1, 2 });
     w.simulator.wait(1);
     EXPECT_TRUE(w.requests("add").empty());
+}
+
+TEST(ECCenterViewControllerTests, AnUploadTheServerRefusesLeavesItsPictureOutOfThePost)
+{
+    ComposerWorld w;
+    auto composer = w.open();
+    ASSERT_TRUE(w.pick(*composer));
+    // An error page is no picture address, however it reads.
+    w.setReplies("<html>Server Error</html>", "0", 500);
+    w.send(*composer, "hello");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, 5));
+    EXPECT_EQ(w.requests("img").size(), 1u);
+    EXPECT_EQ(w.requests("add")[0].param("content").value_or(""), "hello");
 }

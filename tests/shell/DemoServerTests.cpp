@@ -8,6 +8,9 @@
 #include "shell/BundleWriter.h"
 #include "shell/DemoContent.h"
 #include "shell/DemoServer.h"
+#include "shell/LoopbackHttpServer.h"
+#include "platform/graphics/Image.h"
+#include "support/Pictures.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -265,4 +268,89 @@ TEST_F(DemoServerTests, TheUserServiceRegistersNewNumbersAndResetsPasswords)
     };
     for (const auto& [query, text] : reset)
         EXPECT_EQ(ask(query), text) << query;
+}
+
+// The exchange centre as the composer meets it: picture uploads answered with an address of the server's choosing,
+// posts answered "0" or "-1", and the new posts listed first on the exchange page of their block.
+TEST_F(DemoServerTests, TheExchangeCentreTakesPicturesAndPosts)
+{
+    using shell::DemoExchangeService;
+    httplib::Client client("127.0.0.1", m_server.port());
+    const auto upload = [&](const std::string& op, const std::string& name, const std::string& bytes) {
+        const httplib::MultipartFormDataItems parts = { { "op", op, "", "" }, { name, bytes, "../../vexon.png", "image/png" } };
+        const auto result = client.Post(std::string(DemoExchangeService::uploadPath).c_str(), parts);
+        return result ? std::pair(result->status, result->body) : std::pair(-1, std::string());
+    };
+    const auto post = [&](const httplib::Params& fields) {
+        const auto result = client.Post(std::string(DemoExchangeService::uploadPath).c_str(), fields);
+        return result ? result->body : std::string("(no reply)");
+    };
+    const auto picture = graphics::Image(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0x60)).encodeJpeg(0.0);
+    ASSERT_TRUE(picture);
+    const std::string jpeg(picture->begin(), picture->end());
+
+    // Only JPEG bytes under "pic", and not too many of them, are kept; the file name sent is never used.
+    const struct {
+        const char* what;
+        std::string op, name, bytes;
+        int status;
+    } refused[] = {
+        { "not a picture", "img", "pic", "not a picture", 400 },
+        { "a PNG", "img", "pic", support::blankPng(4, 4), 400 },
+        { "another field", "img", "picture", jpeg, 400 },
+        { "another op", "image", "pic", jpeg, 400 },
+        { "over 5 MiB", "img", "pic", jpeg + std::string(DemoExchangeService::largestPicture, 'x'), 400 },
+        { "over the body limit", "img", "pic", jpeg + std::string(shell::LoopbackHttpServer::largestBody, 'x'), 413 },
+    };
+    for (const auto& c : refused) {
+        const auto [status, body] = upload(c.op, c.name, c.bytes);
+        EXPECT_EQ(status, c.status) << c.what;
+        EXPECT_EQ(body.find("http"), std::string::npos) << c.what;
+    }
+    const auto [status, address] = upload("img", "pic", jpeg);
+    EXPECT_EQ(status, 200);
+    const std::string pictures = m_server.baseUrl() + std::string(DemoExchangeService::picturesPath);
+    ASSERT_EQ(address, pictures + "1_s.jpg");
+    for (const char* name : { "1_s.jpg", "1.jpg" }) {
+        const auto served = get(std::string(DemoExchangeService::picturesPath) + name);
+        EXPECT_EQ(served.body(), jpeg) << name;
+        EXPECT_EQ(served.header("Content-Type").value_or(""), "image/jpeg") << name;
+    }
+    for (const char* name : { "0.jpg", "01.jpg", "2.jpg", "1_s_s.jpg", "1.png", "1", "_s.jpg", "vexon.png", "..%2F..%2Fdemo%2Fapi%2Fapp.json" })
+        EXPECT_EQ(get(std::string(DemoExchangeService::picturesPath) + name).statusCode(), 404) << name;
+
+    // A post with the composer's tag for the picture, a tag for one this server never stored, and markup typed.
+    const std::string tag = "<img src=\"" + address + "\" data-src=\"" + pictures + "1.jpg\" />";
+    const std::string forged = "<img src=\"" + pictures + "7_s.jpg\" data-src=\"" + pictures + "7.jpg\" />";
+    const std::string typed = " A&B=1+1 <b>粗</b>\n第二行 " + forged;
+    EXPECT_EQ(post({ { "op", "add" }, { "appid", "1088" }, { "bid", "501" }, { "content", typed + "<br/>" + tag }, { "lat", "121.4" }, { "lon", "31.2" } }), "0");
+    EXPECT_EQ(post({ { "op", "add" }, { "bid", "502" }, { "content", "别的版块" } }), "0");
+    const httplib::Params wrong[] = {
+        { { "op", "add" }, { "bid", "501" } },
+        { { "op", "add" }, { "bid", "501" }, { "content", "" } },
+        { { "op", "add" }, { "bid", "../501" }, { "content", "x" } },
+        { { "op", "replay" }, { "bid", "501" }, { "content", "x" } },
+        { { "op", "replay" }, { "bid", "501" }, { "replayid", "3108 or 1" }, { "content", "x" } },
+    };
+    for (const auto& fields : wrong)
+        EXPECT_EQ(post(fields), "-1") << fields.size();
+    // Beyond its own limit the service refuses a post however it arrives.
+    shell::DemoContent direct(sourceDirectory() / "demo", "127.0.0.1:1");
+    EXPECT_EQ(direct.answer(DemoExchangeService::uploadPath, { { "op", "add" }, { "bid", "501" }, { "content", std::string(DemoExchangeService::largestContent + 1, 'x') } }).body, "-1");
+    EXPECT_EQ(post({ { "op", "replay" }, { "bid", "501" }, { "replayid", "3108" }, { "content", "回复一下" } }), "0");
+    // A reply to a post the server does not hold is taken too.
+    EXPECT_EQ(post({ { "op", "replay" }, { "bid", "501" }, { "replayid", "99999999999" }, { "content", "x" } }), "0");
+
+    const std::string base = foundation::describe(m_settings["phoneipaddress"]).substr(m_server.baseUrl().size());
+    const std::string forum = get(base + "/ExchangeCenter.aspx?appid=1088&bid=501").text();
+    const std::size_t first = forum.find("<div class=\"post\">");
+    ASSERT_NE(first, std::string::npos);
+    const std::string newest = forum.substr(first, forum.find("<div class=\"post\">", first + 1) - first);
+    EXPECT_NE(newest.find("<div class=\"text\"> A&amp;B=1+1 &lt;b&gt;粗&lt;/b&gt;<br>第二行 &lt;img src=&quot;" + pictures + "7_s.jpg"), std::string::npos) << newest;
+    EXPECT_EQ(newest.find("&lt;br/&gt;"), std::string::npos) << newest;
+    EXPECT_NE(newest.find("<img src=\"" + address + "\" onclick=\"showPhotos(['" + pictures + "1.jpg'], '" + pictures + "1.jpg')\">"), std::string::npos) << newest;
+    EXPECT_NE(newest.find("href=\"Replay.aspx?id=3108\">回复(1)</a>"), std::string::npos) << newest;
+    EXPECT_EQ(forum.find("别的版块"), std::string::npos);
+    EXPECT_NE(get(base + "/ExchangeCenter.aspx?appid=1088&bid=502").text().find("别的版块"), std::string::npos);
+    EXPECT_EQ(get(base + "/ExchangeCenter.aspx?appid=1088&bid=501&page=2").text().find("A&amp;B"), std::string::npos);
 }

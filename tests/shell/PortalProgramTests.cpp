@@ -10,6 +10,19 @@ using testing_shell::runPortal;
 using testing_shell::sourceDirectory;
 using testing_shell::TemporaryFolder;
 
+namespace {
+
+// A small grey PNG in the test's folder, for the image picker.
+std::filesystem::path writePicture(const TemporaryFolder& folder, const std::string& name)
+{
+    const auto path = folder.path() / name;
+    const auto png = graphics::Image(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0x90)).encodePng();
+    EXPECT_TRUE(png && foundation::Sandbox::writeFileAtomically(path, *png));
+    return path;
+}
+
+}
+
 TEST(PortalProgramTests, WrongCommandLinesAndMissingFoldersEndWithAReason)
 {
     ASSERT_TRUE(std::filesystem::exists(portalProgram())) << "PORTAL_BINARY_DIR must name the build folder";
@@ -109,9 +122,7 @@ TEST(PortalProgramTests, ALaunchNotificationOpensItsProductPage)
 TEST(PortalProgramTests, TheDemoAccountLogsInAndKeepsItsNicknameAndAvatar)
 {
     TemporaryFolder folder("program-demo-account");
-    const auto picture = folder.path() / "face.png";
-    const auto png = graphics::Image(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0x90)).encodePng();
-    ASSERT_TRUE(png && foundation::Sandbox::writeFileAtomically(picture, *png));
+    const auto picture = writePicture(folder, "face.png");
     const auto run = runPortal(folder, "demo --script SCRIPT",
         "wait-for 用户中心\ntap-text 用户中心\nwait-for 自动登录\n"
         "tap-text 用户名\ntype 13800000000\ntap-text '密   码'\ntype demo123\ntap-text 登录\n"
@@ -163,4 +174,30 @@ TEST(PortalProgramTests, TheDemoListsReopensAndDeletesAFavourite)
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("\"message\":\"确定要删除所选内容\""), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("\"collect\":{\"13800000000\":{}}"), std::string::npos) << run.out;
+}
+
+// A post from the demo's exchange centre as a user makes it: open the composer from the page, type, add a picture,
+// send with a location fix; the success alert closes the composer and the page shows the post with its picture.
+TEST(PortalProgramTests, TheDemoExchangeCentreTakesAPostWithAPicture)
+{
+    TemporaryFolder folder("program-exchange-post");
+    const auto picture = writePicture(folder, "shop.png");
+    const auto run = runPortal(folder, "demo --script SCRIPT",
+        "wait-for 交流中心\ntap-text 交流中心\nweb-wait-load 15\nwait 2\nsettle\ntap-text 发帖\nwait 1\n"
+        "type '门店 A&B=1+1'\n"
+        "# the add button, then the photo library\ntap 45 245\nalert-tap 从相册添加\nwait 1\npick-image " + picture.string() + "\nwait 1\n"
+        "location 31.2304 121.4737\n# the send button\ntap 300 17\nwait 1\nsettle\nalerts\n"
+        "alert-tap 知道了\nwait 1\nsettle\nweb-wait-load 15\n"
+        "web-eval \"document.querySelector('.post .text').textContent\"\ntree\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err << run.out;
+    std::istringstream lines(run.out);
+    std::string alerts, text, tree;
+    std::getline(lines, alerts);
+    std::getline(lines, text);
+    std::getline(lines, tree);
+    EXPECT_NE(alerts.find("\"message\":\"您已成功上传数据\""), std::string::npos) << alerts;
+    EXPECT_EQ(text, "门店 A&B=1+1");
+    EXPECT_NE(tree.find("/upload/exchange/1_s.jpg\""), std::string::npos) << tree;
+    EXPECT_EQ(tree.find("ECCenterViewController"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("\"class\":\"VarexTabBar\",\"frame\":[0,523,320,45]"), std::string::npos) << tree;
 }

@@ -112,10 +112,16 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
+// How deep the slower reader below goes. Its frames are large (several kilobytes in sanitizer builds), so it stops
+// well before the tree parser's limit rather than run out of stack on a background thread.
+constexpr std::size_t onDemandMaximumDepth = 256;
+
 // The slower reader for documents with integers beyond 64 bits, which the tree parser refuses.
 template<typename Node>
-std::optional<Value> fromOnDemand(Node& node)
+std::optional<Value> fromOnDemand(Node& node, std::size_t depth = 0)
 {
+    if (depth >= onDemandMaximumDepth)
+        return std::nullopt;
     ondemand::json_type type;
     if (node.type().get(type))
         return std::nullopt;
@@ -130,7 +136,7 @@ std::optional<Value> fromOnDemand(Node& node)
             if (field.error() || field.unescaped_key().get(key))
                 return std::nullopt;
             ondemand::value item = field.value();
-            auto value = fromOnDemand(item);
+            auto value = fromOnDemand(item, depth + 1);
             if (!value)
                 return std::nullopt;
             entries.emplace_back(std::string(key), std::move(*value));
@@ -146,7 +152,7 @@ std::optional<Value> fromOnDemand(Node& node)
             ondemand::value item;
             if (element.get(item))
                 return std::nullopt;
-            auto value = fromOnDemand(item);
+            auto value = fromOnDemand(item, depth + 1);
             if (!value)
                 return std::nullopt;
             items.push_back(std::move(*value));

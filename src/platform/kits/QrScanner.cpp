@@ -33,6 +33,7 @@ bool apply(zbar_image_scanner_t* scanner, Symbology symbology, SymbologyConfig c
         == 0;
 }
 
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isUtf8(std::string_view bytes)
 {
     std::size_t i = 0;
@@ -43,6 +44,13 @@ bool isUtf8(std::string_view bytes)
             return false;
         for (std::size_t k = 1; k < length; ++k) {
             if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        }
+        // After these leads the second byte's range is narrower.
+        if (length > 2) {
+            auto second = static_cast<unsigned char>(bytes[i + 1]);
+            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90)
+                || (lead == 0xF4 && second > 0x8F))
                 return false;
         }
         i += length;

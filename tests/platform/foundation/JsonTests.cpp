@@ -104,6 +104,28 @@ TEST(JsonTests, RefusesInvalidInputWhole)
     }
 }
 
+TEST(JsonTests, DeepNestingIsRefusedNotAStackOverflow)
+{
+    auto nested = [](std::size_t depth, bool objects) {
+        std::string json;
+        for (std::size_t i = 0; i < depth; ++i)
+            json += objects ? "{\"a\":" : "[";
+        json += "1";
+        for (std::size_t i = 0; i < depth; ++i)
+            json += objects ? "}" : "]";
+        return json;
+    };
+    // A huge integer sends the reader down its slower path, where deep nesting once overflowed the stack.
+    for (const std::string first : { "1", "18446744073709551616" }) {
+        for (bool objects : { false, true }) {
+            SCOPED_TRACE(first + (objects ? " before objects" : " before arrays"));
+            EXPECT_TRUE(JsonReader::parse("[" + first + "," + nested(200, objects) + "]"));
+            EXPECT_FALSE(JsonReader::parse("[" + first + "," + nested(200000, objects) + "]"));
+        }
+    }
+    EXPECT_TRUE(JsonReader::parse(nested(1000, true)));
+}
+
 TEST(JsonTests, TopLevelScalarsNeedFragmentsAllowed)
 {
     const struct {

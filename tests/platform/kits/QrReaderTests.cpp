@@ -48,6 +48,9 @@ TEST(QrReaderTests, TheScannerReadsQrCodesAndFindsNothingInOtherPictures)
         { "small modules", CodePicture::qr("tel://4008001234", 2), { "tel://4008001234" } },
         { "short UTF-8", CodePicture::qr("赵六"), { "赵六" } },
         { "ISO-8859-1 bytes", CodePicture::qr("caf\xe9 cr\xe8me"), { "café crème" } },
+        // Byte runs shaped like UTF-8 that it forbids: a surrogate, and overlong three- and four-byte forms.
+        { "surrogate bytes", CodePicture::qr("\xed\xa0\x80 x"), { "í\u00a0\u0080 x" } },
+        { "overlong bytes", CodePicture::qr("\xe0\x80\xaf\xf0\x80\x80\xaf"), { "à\u0080\u00afð\u0080\u0080\u00af" } },
         { "blank", CodePicture::blank(200, 200), {} },
         { "one pixel", CodePicture::blank(1, 1), {} },
     };
