@@ -9,16 +9,13 @@
 #include "shell/BundleWriter.h"
 #include "shell/DemoContent.h"
 #include "shell/DemoServer.h"
+#include "shell/InputLines.h"
 #include "shell/ProcessStart.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <fstream>
 #include <iostream>
-#include <mutex>
-#include <thread>
 
 namespace shell {
 
@@ -49,57 +46,6 @@ bool firstScreenShown()
     return window && (window->rootViewController() || !window->subviews().empty());
 }
 
-// Standard input read on a thread of its own, so that on the real clock the main run loop keeps running
-// (timers, posted work) while nobody types. It is no counted background thread: settle never waits for it.
-// The thread owns the lines with the shell, as it may still be waiting for input when the run ends.
-class InputLines {
-public:
-    explicit InputLines(foundation::ClockMode clock)
-        : m_clock(clock)
-        , m_state(std::make_shared<State>())
-    {
-        std::thread([state = m_state] {
-            std::string line;
-            while (std::getline(std::cin, line)) {
-                std::lock_guard lock(state->mutex);
-                state->lines.push_back(line);
-                state->changed.notify_all();
-                foundation::RunLoop::main().wakeUp();
-            }
-            std::lock_guard lock(state->mutex);
-            state->ended = true;
-            state->changed.notify_all();
-            foundation::RunLoop::main().wakeUp();
-        }).detach();
-    }
-
-    std::optional<std::string> next()
-    {
-        State& state = *m_state;
-        const auto ready = [&state] { return !state.lines.empty() || state.ended; };
-        if (m_clock == foundation::ClockMode::Real) {
-            while (!foundation::RunLoop::main().runUntil([&] { std::lock_guard lock(state.mutex); return ready(); }, 3600)) { }
-        }
-        std::unique_lock lock(state.mutex);
-        state.changed.wait(lock, ready);
-        if (state.lines.empty())
-            return std::nullopt;
-        std::string line = std::move(state.lines.front());
-        state.lines.pop_front();
-        return line;
-    }
-
-private:
-    struct State {
-        std::mutex mutex;
-        std::condition_variable changed;
-        std::deque<std::string> lines;
-        bool ended = false;
-    };
-
-    foundation::ClockMode m_clock;
-    std::shared_ptr<State> m_state;
-};
 
 }
 
@@ -215,7 +161,7 @@ int Shell::runApplication()
         };
         return ScriptRunner::run(nextLine, execute, m_out, m_err, ScriptSource::File);
     }
-    InputLines input(m_options.clock);
+    InputLines input(m_options.clock, std::cin);
     return ScriptRunner::run([&] { return input.next(); }, execute, m_out, m_err, ScriptSource::Interactive);
 }
 
