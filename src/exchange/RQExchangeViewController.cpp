@@ -202,13 +202,8 @@ void RQExchangeViewController::webViewDidStartLoad(ui::WebView& webView)
     webView.setUserInteractionEnabled(false);
     if (isNewIOS())
         webView.setScalesPageToFit(false);
-    m_isReload = 1;
-    // Every start arms its own watchdog; none is cancelled, as a later run finds the flag cleared.
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    foundation::RunLoop::main().performAfterDelay(this, 8.0, [weak] {
-        if (auto page = self(weak))
-            page->reloadWeb();
-    });
+    if (auto cover = m_cover.lock())
+        cover->loadStarted(m_webView);
     m_loading = true;
 }
 
@@ -216,7 +211,8 @@ void RQExchangeViewController::webViewDidFinishLoad(ui::WebView& webView)
 {
     auto protector = shared_from_this();
     webView.setUserInteractionEnabled(true);
-    m_isReload = 0;
+    if (auto cover = m_cover.lock())
+        cover->loadFinished();
     std::weak_ptr<ViewController> weak = weak_from_this();
     foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
         if (auto page = self(weak))
@@ -234,16 +230,6 @@ void RQExchangeViewController::didFailLoadWithError(ui::WebView& webView, const 
     m_loading = false;
     if (auto header = m_refreshHeader.lock())
         header->dataSourceDidFinishLoading(*webView.scrollView());
-}
-
-void RQExchangeViewController::reloadWeb()
-{
-    if (m_isReload != 1)
-        return;
-    if (auto cover = m_cover.lock())
-        cover->showReloadButton();
-    if (auto webView = m_webView.lock())
-        webView->stopLoading();
 }
 
 void RQExchangeViewController::reloadAgain()

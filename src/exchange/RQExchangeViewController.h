@@ -65,7 +65,6 @@ public:
     void viewWillAppear(bool animated) override;
 
     void goUpView();
-    void reloadWeb();
     void reloadAgain();
     void show();
     void tap(ui::GestureRecognizer& recognizer);
@@ -105,6 +104,5 @@ private:
     std::weak_ptr<WebLoadingCover> m_cover;
     std::shared_ptr<KZPhotoBrowser> m_photoBrowser;
     bool m_loading = false;
-    std::uint8_t m_isReload = 0;
     int m_numId = 0;
 };
