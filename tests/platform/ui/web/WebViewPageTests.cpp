@@ -1,5 +1,6 @@
 #include "WebViewHarness.h"
 
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/DeviceDriver.h"
 #include "platform/ui/WebElement.h"
 
@@ -112,6 +113,9 @@ TEST_F(WebViewPageTests, PictureTapScriptReachesTheDelegateAndThePageKeepsTaking
         SCOPED_TRACE(tap);
         std::size_t before = delegate->events.size();
         ASSERT_TRUE(tapElement("img"));
+        // The handler's location change is a navigation the page schedules for later: on a busy machine it can
+        // come after the settle's grace, so wait for it, then make sure no second one follows.
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return delegate->events.size() > before; }, 10));
         simulator.settle();
         EXPECT_EQ(eventsSince(before), (Events { expected }));
         EXPECT_EQ(webView->url(), server.url("/page"));
