@@ -1,5 +1,10 @@
 #include "FuzzSupport.h"
 
+#include "platform/foundation/Value.h"
+
+#include <algorithm>
+#include <cmath>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -50,4 +55,17 @@ void writeFuzzFile(const std::filesystem::path& path, std::string_view bytes)
     out.close();
     if (!out)
         fuzzFailure("writing the input file", __FILE__, __LINE__);
+}
+
+bool holdsNaN(const foundation::Value& value)
+{
+    if (value.isNumber())
+        return std::isnan(value.doubleValue());
+    if (auto date = value.asDate())
+        return std::isnan(date->timeIntervalSince1970);
+    if (const auto* array = value.array())
+        return std::any_of(array->begin(), array->end(), holdsNaN);
+    if (const auto* dictionary = value.dictionary())
+        return std::any_of(dictionary->begin(), dictionary->end(), [](const auto& entry) { return holdsNaN(entry.second); });
+    return false;
 }

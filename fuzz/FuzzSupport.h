@@ -21,6 +21,14 @@ std::string_view bytesOf(const std::uint8_t* data, std::size_t size);
 // own apart from the readers' checks.
 bool isWellFormedUtf8(std::string_view text);
 
+namespace foundation {
+class Value;
+}
+
+// NaN (a number or a date) anywhere inside: such a value is equal to nothing, not even itself, though containers
+// compare equal to themselves without looking inside.
+bool holdsNaN(const foundation::Value& value);
+
 // A folder of this process's own, made on first use, for readers that only take files.
 const std::filesystem::path& fuzzScratchFolder();
 // Replaces the file's contents with the bytes.

@@ -3,6 +3,8 @@
 
 #include "platform/foundation/KeyedArchive.h"
 
+#include <algorithm>
+
 using foundation::KeyedArchive;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -13,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto encoded = KeyedArchive::encode(*roots);
     FUZZ_CHECK(encoded);
     auto again = KeyedArchive::decode(*encoded);
-    FUZZ_CHECK(again && *again == *roots);
+    FUZZ_CHECK(again);
+    if (!std::any_of(roots->begin(), roots->end(), [](const auto& root) { return holdsNaN(root.second); }))
+        FUZZ_CHECK(*again == *roots);
     return 0;
 }

@@ -26,20 +26,6 @@ bool xmlKeepsDates(const Value& value)
     return true;
 }
 
-// NaN (a number or a date) is equal to nothing, not even itself; containers compare equal to themselves without looking inside.
-bool holdsNaN(const Value& value)
-{
-    if (value.isNumber())
-        return std::isnan(value.doubleValue());
-    if (auto date = value.asDate())
-        return std::isnan(date->timeIntervalSince1970);
-    if (const auto* array = value.array())
-        return std::any_of(array->begin(), array->end(), holdsNaN);
-    if (const auto* dictionary = value.dictionary())
-        return std::any_of(dictionary->begin(), dictionary->end(), [](const auto& entry) { return holdsNaN(entry.second); });
-    return false;
-}
-
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
