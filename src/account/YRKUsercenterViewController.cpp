@@ -5,6 +5,7 @@
 #include "account/registeredViewController.h"
 #include "app/AppDelegate.h"
 #include "content/YRKCollectViewController.h"
+#include "navigation/HeaderBackButton.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
@@ -159,17 +160,7 @@ void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
     title->setTextAlignment(ui::TextAlignment::Center);
     header->addSubview(title);
 
-    auto back = ui::Button::create({ 13, top, 60, 35 });
-    back->setTitle("返回", ControlState::Normal);
-    back->titleLabel()->setFont(Font::named("Helvetica-Bold", 15));
-    back->setTitleColor(Color::white(), ControlState::Normal);
-    back->setContentEdgeInsets({ 0, 0, 0, 8 });
-    back->addTarget(weak, &YRKUsercenterViewController::Back, ControlEvent::TouchUpInside);
-    header->addSubview(back);
-
-    auto arrow = ui::ImageView::create({ 10, top > 0 ? 18 : -1.5, 10, 35 });
-    arrow->setImage(named("fh.png"));
-    header->addSubview(arrow);
+    HeaderBackButton::add(*header, top)->addTarget(weak, &YRKUsercenterViewController::Back, ControlEvent::TouchUpInside);
 
     m_loginoutBtn = ui::Button::create({ 270, top, 55, 35 });
     m_loginoutBtn->setBackgroundImage(named("hong_zhu.png"), ControlState::Normal);

@@ -10,6 +10,7 @@
 #include "content/RQProductViewController.h"
 #include "data/RQJson.h"
 #include "navigation/FirstTabLayout.h"
+#include "navigation/HeaderBackButton.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "platform/foundation/KeyedArchive.h"
 #include "platform/foundation/Log.h"
@@ -195,19 +196,11 @@ void BlockListViewController::buildHeader()
 
     bool showsBack = m_configuration.backButton == BackButtonRule::Always || m_otherId == 1 || !productHome;
     if (showsBack) {
-        auto back = ui::Button::create({ 13, newIOS ? 20.0 : 0.0, 60, 35 }, ui::ButtonType::Custom);
-        back->setTitle("返回", ui::ControlState::Normal);
-        back->setTitleColor(Color::white(), ui::ControlState::Normal);
-        back->titleLabel()->setFont(Font::named("Helvetica-Bold", 15));
-        back->setContentEdgeInsets({ 0, 0, 0, 8 });
-        back->addTarget(weak_from_this(), &BlockListViewController::goUpView, ui::ControlEvent::TouchUpInside);
-        header->addSubview(back);
+        HeaderBackButton::addButton(*header, newIOS ? 20 : 0)
+            ->addTarget(weak_from_this(), &BlockListViewController::goUpView, ui::ControlEvent::TouchUpInside);
     }
     // The arrow stays on the product home too, where the back button is left out.
-    auto arrow = ui::ImageView::create({ 10, newIOS ? 18.0 : -1.5, 10, 35 });
-    arrow->setImage(graphics::Image::named("fh.png"));
-    arrow->setBackgroundColor(Color::clear());
-    header->addSubview(arrow);
+    HeaderBackButton::addArrow(*header, newIOS ? 20 : 0);
 
     if (!showsLogo) {
         auto title = ui::Label::create({ 0, 0, 200, height });

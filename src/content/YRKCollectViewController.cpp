@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "content/BlockRowCell.h"
 #include "content/StrikeThroughLabel.h"
+#include "navigation/HeaderBackButton.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
@@ -168,18 +169,7 @@ void YRKCollectViewController::buildHeader(double top)
     title->setBackgroundColor(Color::clear());
     header->addSubview(title);
 
-    auto back = ui::Button::create({ 13, top, 60, 35 });
-    back->setTitle("返回", ui::ControlState::Normal);
-    back->titleLabel()->setFont(Font::named("Helvetica-Bold", 15));
-    back->setTitleColor(Color::white(), ui::ControlState::Normal);
-    back->setContentEdgeInsets({ 0, 0, 0, 8 });
-    back->addTarget(weakSelf(), &YRKCollectViewController::goUpView, ui::ControlEvent::TouchUpInside);
-    header->addSubview(back);
-
-    auto arrow = ui::ImageView::create({ 10, top > 0 ? 18 : -1.5, 10, 35 });
-    arrow->setImage(Image::named("fh.png"));
-    arrow->setBackgroundColor(Color::clear());
-    header->addSubview(arrow);
+    HeaderBackButton::add(*header, top)->addTarget(weakSelf(), &YRKCollectViewController::goUpView, ui::ControlEvent::TouchUpInside);
 
     view()->addSubview(header);
 }

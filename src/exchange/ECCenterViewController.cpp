@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 #include "exchange/Activityview.h"
+#include "navigation/HeaderBackButton.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -144,17 +145,8 @@ void ECCenterViewController::viewDidLoad()
     auto backdrop = ui::ImageView::create({ 0, 0, 320, headerHeight });
     backdrop->setImage(graphics::Image::named("back.png"));
     header->addSubview(backdrop);
-    auto back = ui::Button::create({ 13, newIOS ? 20.0 : 0.0, 60, 35 });
-    back->setTitle("返回", ui::ControlState::Normal);
-    back->setTitleColor(Color::white(), ui::ControlState::Normal);
-    back->titleLabel()->setFont(graphics::Font::named("Helvetica-Bold", 15));
-    back->setContentEdgeInsets({ 0, 0, 0, 8 });
-    back->addTarget(weak_from_this(), &ECCenterViewController::goBackView, ui::ControlEvent::TouchUpInside);
-    header->addSubview(back);
-    auto arrow = ui::ImageView::create({ 10, newIOS ? 18.0 : -1.5, 10, 35 });
-    arrow->setImage(graphics::Image::named("fh.png"));
-    arrow->setBackgroundColor(Color::clear());
-    header->addSubview(arrow);
+    HeaderBackButton::add(*header, newIOS ? 20 : 0)
+        ->addTarget(weak_from_this(), &ECCenterViewController::goBackView, ui::ControlEvent::TouchUpInside);
     auto logo = ui::ImageView::create(graphics::Image::named("logo.png"));
     logo->setCenter({ header->center().x, header->center().y + (newIOS ? 10 : 0) });
     header->addSubview(logo);

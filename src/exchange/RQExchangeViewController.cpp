@@ -3,6 +3,7 @@
 #include "app/AppDelegate.h"
 #include "exchange/ECCenterViewController.h"
 #include "exchange/ExchangePhotoList.h"
+#include "navigation/HeaderBackButton.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "photos/KZPhoto.h"
 #include "photos/KZPhotoBrowser.h"
@@ -156,18 +157,8 @@ void RQExchangeViewController::buildHeader(double height)
     header->addSubview(backdrop);
 
     if (m_otherId == 1) {
-        auto back = ui::Button::create({ 13, newIOS ? 20.0 : 0.0, 60, 35 });
-        back->setTitle("返回", ui::ControlState::Normal);
-        back->setTitleColor(Color::white(), ui::ControlState::Normal);
-        back->titleLabel()->setFont(graphics::Font::named("Helvetica-Bold", 15));
-        back->setContentEdgeInsets({ 0, 0, 0, 8 });
-        back->addTarget(weak_from_this(), &RQExchangeViewController::goUpView, ui::ControlEvent::TouchUpInside);
-        header->addSubview(back);
-
-        auto arrow = ui::ImageView::create({ 10, newIOS ? 18.0 : -1.5, 10, 35 });
-        arrow->setImage(graphics::Image::named("fh.png"));
-        arrow->setBackgroundColor(Color::clear());
-        header->addSubview(arrow);
+        HeaderBackButton::add(*header, newIOS ? 20 : 0)
+            ->addTarget(weak_from_this(), &RQExchangeViewController::goUpView, ui::ControlEvent::TouchUpInside);
     }
 
     auto logo = ui::ImageView::create(graphics::Image::named("logo.png"));

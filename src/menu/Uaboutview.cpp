@@ -1,6 +1,7 @@
 #include "menu/Uaboutview.h"
 
 #include "app/AppDelegate.h"
+#include "navigation/HeaderBackButton.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Device.h"
@@ -68,19 +69,9 @@ void Uaboutview::build()
     title->setCenter({ centre.x, centre.y + (isNew ? 10 : 0) });
     addSubview(title);
 
-    auto back = ui::Button::create({ 13, isNew ? 20.0 : 0.0, 60, 35 }, ui::ButtonType::Custom);
-    back->setTitle("返回", ui::ControlState::Normal);
-    back->setContentEdgeInsets({ 0, 0, 0, 8 });
-    back->titleLabel()->setFont(Font::named("Helvetica-Bold", 15));
-    back->setTitleColor(Color::white(), ui::ControlState::Normal);
-    back->addTarget(std::weak_ptr<Uaboutview>(std::static_pointer_cast<Uaboutview>(shared_from_this())),
-        &Uaboutview::goUpView, ui::ControlEvent::TouchUpInside);
-    addSubview(back);
-
-    auto arrow = ui::ImageView::create({ 10, isNew ? 18.0 : -1.5, 10, 35 });
-    arrow->setBackgroundColor(Color::clear());
-    arrow->setImage(Image::named("fh.png"));
-    addSubview(arrow);
+    HeaderBackButton::add(*this, isNew ? 20 : 0)
+        ->addTarget(std::weak_ptr<Uaboutview>(std::static_pointer_cast<Uaboutview>(shared_from_this())),
+            &Uaboutview::goUpView, ui::ControlEvent::TouchUpInside);
 
     if (panding())
         wode();

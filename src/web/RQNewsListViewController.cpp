@@ -1,6 +1,7 @@
 #include "web/RQNewsListViewController.h"
 
 #include "app/AppDelegate.h"
+#include "navigation/HeaderBackButton.h"
 #include "photos/KZPhoto.h"
 #include "photos/KZPhotoBrowser.h"
 #include "platform/foundation/Digest.h"
@@ -182,18 +183,8 @@ void RQNewsListViewController::buildHeader(double height)
     backdrop->setImage(graphics::Image::named("back.png"));
     header->addSubview(backdrop);
 
-    auto back = ui::Button::create({ 13, newIOS ? 20.0 : 0.0, 60, 35 });
-    back->setTitle("返回", ui::ControlState::Normal);
-    back->setTitleColor(Color::white(), ui::ControlState::Normal);
-    back->titleLabel()->setFont(Font::named("Helvetica-Bold", 15));
-    back->setContentEdgeInsets({ 0, 0, 0, 8 });
-    back->addTarget(weak_from_this(), &RQNewsListViewController::goUpView, ui::ControlEvent::TouchUpInside);
-    header->addSubview(back);
-
-    auto arrow = ui::ImageView::create({ 10, newIOS ? 18.0 : -1.5, 10, 35 });
-    arrow->setImage(graphics::Image::named("fh.png"));
-    arrow->setBackgroundColor(Color::clear());
-    header->addSubview(arrow);
+    HeaderBackButton::add(*header, newIOS ? 20 : 0)
+        ->addTarget(weak_from_this(), &RQNewsListViewController::goUpView, ui::ControlEvent::TouchUpInside);
 
     auto title = ui::Label::create({ 60, newIOS ? 10.0 : 0.0, 230, newIOS ? 55.0 : 35.0 });
     title->setText(m_titileLab);

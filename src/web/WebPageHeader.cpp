@@ -1,5 +1,6 @@
 #include "web/WebPageHeader.h"
 
+#include "navigation/HeaderBackButton.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
@@ -42,21 +43,11 @@ WebPageHeader WebPageHeader::create(const std::string& backdrop, std::function<v
     picture->setImage(graphics::Image::named(backdrop));
     header.view->addSubview(picture);
 
-    header.back = ui::Button::create({ 13, buttonTop(), 60, 35 });
-    header.back->setTitle("返回", ui::ControlState::Normal);
-    header.back->setTitleColor(Color::white(), ui::ControlState::Normal);
-    header.back->titleLabel()->setFont(graphics::Font::named("Helvetica-Bold", 15));
-    header.back->setContentEdgeInsets({ 0, 0, 0, 8 });
+    header.back = HeaderBackButton::add(*header.view, buttonTop());
     header.back->addTarget([onBack = std::move(onBack)](ui::Control&) {
         if (onBack)
             onBack();
     }, ui::ControlEvent::TouchUpInside);
-    header.view->addSubview(header.back);
-
-    auto arrow = ui::ImageView::create({ 10, newIOS ? 18.0 : -1.5, 10, 35 });
-    arrow->setImage(graphics::Image::named("fh.png"));
-    arrow->setBackgroundColor(Color::clear());
-    header.view->addSubview(arrow);
 
     graphics::Point middle { 160, h / 2 + (newIOS ? 10 : 0) };
     header.logo = ui::ImageView::create(graphics::Image::named("logo.png"));
