@@ -93,7 +93,7 @@ TEST(PortalProgramTests, ALaterDemoLaunchShowsTheAdvertTheVersionAlertAndPushMes
     const auto later = runPortal(folder, arguments,
         "tree\nalerts\nalert-tap 下次提醒\nwait 4\ntree\n"
         "push-register demo-client\nremote-notification '{\"payload\":\"p1\"}'\n"
-        "push-message m1 '{\"Data\":[{\"AfterAction\":\"StartApp\",\"payload\":\"p1\",\"Action\":{\"CategoryName\":\"产品\",\"CategoryID\":2001}}]}'\n"
+        "push-message m1 '{\"Data\":[{\"AfterAction\":\"StartApp\",\"payload\":\"p1\",\"Action\":{\"CategoryName\":\"产品\",\"CategoryID\":5001}}]}'\n"
         "wait-for 产品详情 5\n");
     ASSERT_EQ(later.status, 0) << later.err;
     std::istringstream lines(later.out);
@@ -112,8 +112,8 @@ TEST(PortalProgramTests, ALaterDemoLaunchShowsTheAdvertTheVersionAlertAndPushMes
 TEST(PortalProgramTests, ALaunchNotificationOpensItsProductPage)
 {
     TemporaryFolder folder("program-notification");
-    const auto run = runPortal(folder, R"(demo --launch-notification '{"type":"产品","id":"2001"}' --script SCRIPT)",
-        "wait-for 产品详情 5\nquit\n");
+    const auto run = runPortal(folder, R"(demo --launch-notification '{"type":"产品","id":"5001"}' --script SCRIPT)",
+        "wait-for 产品详情 5\nwait-for 华信移动门户标准版 15\nquit\n");
     EXPECT_EQ(run.status, 0) << run.err << run.out;
 }
 
