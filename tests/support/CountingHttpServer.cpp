@@ -117,13 +117,17 @@ void CountingHttpServer::serve(int socket)
     const int noDelay = 1;
     ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     std::string pending;
+    bool answered = false;
     char buffer[16384];
     for (;;) {
         const auto headEnd = pending.find("\r\n\r\n");
         if (headEnd != std::string::npos) {
             const std::size_t total = headEnd + 4 + contentLength(pending.substr(0, headEnd + 2));
             if (pending.size() >= total) {
+                if (m_end == ConnectionEnd::AtTheNextRequest && answered)
+                    break;
                 pending.erase(0, total);
+                answered = true;
                 ++m_requests;
                 if (!sendAll(socket, m_reply) || m_end == ConnectionEnd::AfterEachReply)
                     break;

@@ -13,12 +13,15 @@ namespace support {
 // A bare HTTP/1.1 server on 127.0.0.1 that answers every request with the same 200 reply and counts the
 // connections it accepted, so that tests and benchmarks can see whether clients keep connections alive.
 // With ConnectionEnd::AfterEachReply it closes every connection right after a reply without announcing it,
-// as a server whose idle time-out has passed does.
+// as a server whose idle time-out has passed does. With ConnectionEnd::AtTheNextRequest it answers one request per
+// connection and closes the connection unanswered when a second one arrives, so that every reuse meets a connection
+// that died under it.
 class CountingHttpServer {
 public:
     enum class ConnectionEnd {
         KeepAlive,
         AfterEachReply,
+        AtTheNextRequest,
     };
 
     explicit CountingHttpServer(std::string body, ConnectionEnd end = ConnectionEnd::KeepAlive);
@@ -34,6 +37,7 @@ public:
     // "http://127.0.0.1:PORT" followed by the path.
     std::string url(const std::string& path) const;
     std::size_t connections() const { return m_connections; }
+    // Requests answered.
     std::size_t requests() const { return m_requests; }
 
 private:

@@ -314,16 +314,23 @@ TEST_F(HttpClientTest, NothingOfOneTransferCarriesOverToTheNextOnTheSameHandle)
 
 TEST(HttpConnectionTest, AServerThatClosesEveryConnectionIsStillAnswered)
 {
-    support::CountingHttpServer server("fresh", support::CountingHttpServer::ConnectionEnd::AfterEachReply);
-    ASSERT_TRUE(server.start());
-    HttpClient client;
+    using End = support::CountingHttpServer::ConnectionEnd;
+    // Closed at the next request, every reuse fails under the request and is retried on a new connection; more
+    // retries than libcurl allows one transfer must still not add up over the transfers of one pooled handle.
+    for (const End end : { End::AfterEachReply, End::AtTheNextRequest }) {
+        SCOPED_TRACE(static_cast<int>(end));
+        support::CountingHttpServer server("fresh", end);
+        ASSERT_TRUE(server.start());
+        HttpClient client;
 
-    for (int i = 0; i < 8; ++i) {
-        const auto result = i % 2 ? client.post(server.url("/form"), {}, "a=1") : client.get(server.url("/page"));
-        ASSERT_TRUE(result.ok()) << i << ": " << result.error().message;
-        EXPECT_EQ(result.response().body(), "fresh");
+        for (int i = 0; i < 12; ++i) {
+            const auto result = i % 2 ? client.post(server.url("/form"), {}, "a=1") : client.get(server.url("/page"));
+            ASSERT_TRUE(result.ok()) << i << ": " << result.error().message;
+            EXPECT_EQ(result.response().body(), "fresh");
+        }
+        EXPECT_EQ(server.requests(), 12u);
+        EXPECT_EQ(server.connections(), 12u);
     }
-    EXPECT_EQ(server.connections(), 8u);
 }
 
 TEST_F(HttpClientTest, RepliesBeyondTheBodyLimitFail)
