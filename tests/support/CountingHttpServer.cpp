@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
+#include <sstream>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -91,6 +93,64 @@ void CountingHttpServer::stop()
         thread.join();
 }
 
+void CountingHttpServer::answer(const std::string& path, std::string response, double delay)
+{
+    m_answers[path] = { std::move(response), delay };
+}
+
+std::string CountingHttpServer::redirectTo(const std::string& location)
+{
+    return "HTTP/1.1 302 Found\r\nLocation: " + location + "\r\nContent-Length: 0\r\n\r\n";
+}
+
+std::vector<CountingHttpServer::Request> CountingHttpServer::received() const
+{
+    std::vector<std::string> raw;
+    {
+        std::lock_guard lock(m_receivedMutex);
+        raw = m_received;
+    }
+    std::vector<Request> requests;
+    for (const std::string& text : raw) {
+        const auto headEnd = text.find("\r\n\r\n");
+        std::istringstream head(text.substr(0, headEnd));
+        Request request;
+        std::string line;
+        std::getline(head, line);
+        std::istringstream(line) >> request.method >> request.target;
+        while (std::getline(head, line)) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const auto colon = line.find(':');
+            if (colon == std::string::npos)
+                continue;
+            const auto value = line.find_first_not_of(' ', colon + 1);
+            request.headers.add(line.substr(0, colon), value == std::string::npos ? std::string() : line.substr(value));
+        }
+        request.body = text.substr(headEnd + 4);
+        requests.push_back(std::move(request));
+    }
+    return requests;
+}
+
+const std::string& CountingHttpServer::replyTo(std::string_view request)
+{
+    if (m_recording) {
+        std::lock_guard lock(m_receivedMutex);
+        m_received.emplace_back(request);
+    }
+    if (m_answers.empty())
+        return m_reply;
+    const auto targetStart = request.find(' ') + 1;
+    const auto pathEnd = request.find_first_of(" ?", targetStart);
+    const auto found = m_answers.find(std::string(request.substr(targetStart, pathEnd - targetStart)));
+    if (found == m_answers.end())
+        return m_reply;
+    if (found->second.delay > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(found->second.delay));
+    return found->second.response;
+}
+
 std::string CountingHttpServer::url(const std::string& path) const
 {
     return "http://127.0.0.1:" + std::to_string(m_port) + path;
@@ -126,10 +186,11 @@ void CountingHttpServer::serve(int socket)
             if (pending.size() >= total) {
                 if (m_end == ConnectionEnd::AtTheNextRequest && answered)
                     break;
+                const std::string& reply = replyTo(std::string_view(pending).substr(0, total));
                 pending.erase(0, total);
                 answered = true;
                 ++m_requests;
-                if (!sendAll(socket, m_reply) || m_end == ConnectionEnd::AfterEachReply)
+                if (!sendAll(socket, reply) || m_end == ConnectionEnd::AfterEachReply)
                     break;
                 continue;
             }

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/net/HttpHeaders.h"
+
 #include <atomic>
 #include <cstddef>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,6 +38,21 @@ public:
     // Closes the port and every open connection, and waits for the connection threads.
     void stop();
 
+    // Scripting, for tests that need a kept connection: at `path` (without the query) it answers `response`, a
+    // whole HTTP response, after `delay` seconds. Set before start().
+    void answer(const std::string& path, std::string response, double delay = 0);
+    static std::string redirectTo(const std::string& location);
+
+    // One request as received, kept only when recording was asked for (before start()).
+    struct Request {
+        std::string method;
+        std::string target;
+        net::HttpHeaders headers;
+        std::string body;
+    };
+    void record() { m_recording = true; }
+    std::vector<Request> received() const;
+
     // "http://127.0.0.1:PORT" followed by the path.
     std::string url(const std::string& path) const;
     std::size_t connections() const { return m_connections; }
@@ -43,8 +62,19 @@ public:
 private:
     void acceptLoop();
     void serve(int socket);
+    // The reply to one whole request; records it when asked to.
+    const std::string& replyTo(std::string_view request);
+
+    struct Answer {
+        std::string response;
+        double delay = 0;
+    };
 
     std::string m_reply;
+    std::map<std::string, Answer> m_answers;
+    bool m_recording = false;
+    mutable std::mutex m_receivedMutex;
+    std::vector<std::string> m_received;
     ConnectionEnd m_end;
     int m_listener = -1;
     int m_port = 0;

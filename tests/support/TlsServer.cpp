@@ -34,8 +34,9 @@ bool addExtension(X509* certificate, int id, const char* value)
 
 }
 
-TlsServer::TlsServer(Handler handler)
+TlsServer::TlsServer(Handler handler, Connections connections)
     : m_handler(std::move(handler))
+    , m_connections(connections)
 {
 }
 
@@ -79,8 +80,10 @@ bool TlsServer::start()
     m_server = std::make_unique<httplib::SSLServer>(certificate.get(), key.get());
     if (!m_server->is_valid())
         return false;
-    // One request a connection, so that stopping never waits for a kept-alive client.
-    m_server->set_keep_alive_max_count(1);
+    if (m_connections == Connections::Kept)
+        m_server->set_keep_alive_timeout(1);
+    else
+        m_server->set_keep_alive_max_count(1);
     m_server->Get(".*", [this](const httplib::Request& request, httplib::Response& response) { m_handler(request, response); });
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)

@@ -18,8 +18,14 @@ namespace support {
 class TlsServer {
 public:
     using Handler = std::function<void(const httplib::Request&, httplib::Response&)>;
+    // One request a connection lets stopping never wait for a kept-alive client; a kept connection lets clients
+    // reuse it, and costs up to a second at the stop.
+    enum class Connections {
+        OneRequestEach,
+        Kept,
+    };
 
-    explicit TlsServer(Handler handler);
+    explicit TlsServer(Handler handler, Connections connections = Connections::OneRequestEach);
     ~TlsServer();
     TlsServer(const TlsServer&) = delete;
     TlsServer& operator=(const TlsServer&) = delete;
@@ -32,6 +38,7 @@ public:
 
 private:
     Handler m_handler;
+    Connections m_connections;
     std::string m_certificatePem;
     std::unique_ptr<httplib::SSLServer> m_server;
     std::thread m_thread;

@@ -18,7 +18,7 @@ void unlockShared(CURL*, curl_lock_data data, void* pool)
 
 }
 
-void CurlHandlePool::Returner::operator()(CURL* handle) const
+void CurlHandlePool::Returner::operator()(CurlHandle* handle) const
 {
     CurlHandlePool::shared().giveBack(handle);
 }
@@ -49,39 +49,27 @@ CurlHandlePool::CurlHandlePool()
 
 CurlHandlePool::Lease CurlHandlePool::lend()
 {
-    CURL* handle = nullptr;
     {
         std::lock_guard lock(m_mutex);
         if (!m_idle.empty()) {
             // The most recently used handle is the likeliest to hold a connection that is still open.
-            handle = m_idle.back();
+            Lease handle(m_idle.back().release());
             m_idle.pop_back();
+            return handle;
         }
     }
-    if (handle)
-        return Lease(handle);
-    if (!(handle = curl_easy_init()))
-        return nullptr;
-    // Set once: a handle keeps its share through curl_easy_reset.
-    if (m_share && curl_easy_setopt(handle, CURLOPT_SHARE, m_share) != CURLE_OK) {
-        curl_easy_cleanup(handle);
-        return nullptr;
-    }
-    return Lease(handle);
+    return Lease(CurlHandle::create(m_share).release());
 }
 
-void CurlHandlePool::giveBack(CURL* handle)
+void CurlHandlePool::giveBack(CurlHandle* handle)
 {
-    // Back to the defaults at once, so that an idle handle points at none of the finished transfer's buffers.
-    curl_easy_reset(handle);
-    {
-        std::lock_guard lock(m_mutex);
-        if (m_idle.size() < maximumIdle) {
-            m_idle.push_back(handle);
-            return;
-        }
-    }
-    curl_easy_cleanup(handle);
+    std::unique_ptr<CurlHandle> owned(handle);
+    // At once, so that an idle handle points at none of the finished transfer's buffers.
+    if (!owned->finish())
+        return;
+    std::lock_guard lock(m_mutex);
+    if (m_idle.size() < maximumIdle)
+        m_idle.push_back(std::move(owned));
 }
 
 }

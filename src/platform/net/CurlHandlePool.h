@@ -2,6 +2,8 @@
 
 // Platform-internal: the easy handles behind net::HttpClient.
 
+#include "platform/net/CurlHandle.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -17,10 +19,10 @@ namespace net {
 class CurlHandlePool {
 public:
     struct Returner {
-        void operator()(CURL* handle) const;
+        void operator()(CurlHandle* handle) const;
     };
-    // A lent handle, reset to libcurl's defaults; it goes back to the pool when released.
-    using Lease = std::unique_ptr<CURL, Returner>;
+    // A lent handle; it goes back to the pool when released, holding nothing of the transfer it served.
+    using Lease = std::unique_ptr<CurlHandle, Returner>;
 
     // The process's pool; never destroyed, so transfers still running at exit find it alive.
     static CurlHandlePool& shared();
@@ -32,13 +34,13 @@ public:
     CurlHandlePool();
 
 private:
-    void giveBack(CURL* handle);
+    void giveBack(CurlHandle* handle);
 
     // More idle handles than transfers ever run at once would only hold sockets open.
     static constexpr std::size_t maximumIdle = 8;
 
     std::mutex m_mutex;
-    std::vector<CURL*> m_idle;
+    std::vector<std::unique_ptr<CurlHandle>> m_idle;
     CURLSH* m_share = nullptr;
     std::mutex m_shareLocks[CURL_LOCK_DATA_LAST];
 };

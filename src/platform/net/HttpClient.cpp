@@ -6,9 +6,9 @@
 #include "platform/net/MultipartBody.h"
 
 #include <algorithm>
-#include <cctype>
+#include <atomic>
 #include <cmath>
-#include <memory>
+#include <cstdint>
 #include <mutex>
 
 #include <curl/curl.h>
@@ -17,7 +17,6 @@ namespace net {
 
 namespace {
 
-constexpr long maxRedirects = 16;
 // A year; beyond it the milliseconds would overflow curl's long.
 constexpr double maxTimeout = 365.0 * 24 * 3600;
 
@@ -34,90 +33,18 @@ std::string& additionalCertificatesStorage()
     return certificates;
 }
 
+// Counts the settings of the certificates, so that a pooled handle sees without a lock whether it holds the latest.
+std::atomic<std::uint64_t>& certificatesGeneration()
+{
+    static std::atomic<std::uint64_t> generation = 0;
+    return generation;
+}
+
 std::string& defaultUserAgentStorage()
 {
     // What the system's URL loading sends when an application names no agent of its own.
     static std::string userAgent = "CFNetwork/672.0.2 Darwin/14.0.0";
     return userAgent;
-}
-
-struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-
-using HeaderList = std::unique_ptr<curl_slist, ListDeleter>;
-
-// Where a transfer's reply body goes; it stops taking bytes beyond the limit.
-struct BodySink {
-    std::string bytes;
-    bool tooLarge = false;
-};
-
-size_t appendBody(char* data, size_t size, size_t count, void* target)
-{
-    auto& sink = *static_cast<BodySink*>(target);
-    const size_t length = size * count;
-    if (length > HttpClient::maximumBodySize - sink.bytes.size()) {
-        sink.tooLarge = true;
-        // Taking fewer bytes than offered makes libcurl end the transfer with a write error.
-        return 0;
-    }
-    sink.bytes.append(data, length);
-    return length;
-}
-
-bool startsWithHttps(std::string_view url)
-{
-    constexpr std::string_view scheme = "https:";
-    return url.size() >= scheme.size()
-        && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
-// Follows the hops of one transfer, so that none leads from HTTPS back to HTTP further down a chain of redirects.
-struct HopCheck {
-    CURL* handle = nullptr;
-    bool secure = false;
-    bool downgraded = false;
-};
-
-// Called for every hop once its connection stands and before its request is sent.
-int checkHop(void* data, char*, char*, int, int)
-{
-    auto& check = *static_cast<HopCheck*>(data);
-    const char* url = nullptr;
-    const bool secure = curl_easy_getinfo(check.handle, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url && startsWithHttps(url);
-    if (check.secure && !secure) {
-        check.downgraded = true;
-        return CURL_PREREQFUNC_ABORT;
-    }
-    check.secure = secure;
-    return CURL_PREREQFUNC_OK;
-}
-
-// Every content coding this libcurl decodes, named as it names them for an empty setting; worked out once, as
-// libcurl builds that list anew at every setting of an empty one.
-const char* acceptedEncodings()
-{
-    static const std::string names = [] {
-        std::string list;
-        const auto add = [&list](const char* name) {
-            if (!list.empty())
-                list += ", ";
-            list += name;
-        };
-        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-        const auto features = info ? info->features : 0;
-        if (features & CURL_VERSION_LIBZ) {
-            add("deflate");
-            add("gzip");
-        }
-        if (features & CURL_VERSION_BROTLI)
-            add("br");
-        if (features & CURL_VERSION_ZSTD)
-            add("zstd");
-        return list;
-    }();
-    return names.c_str();
 }
 
 HttpErrorKind errorKind(CURLcode code)
@@ -140,12 +67,6 @@ HttpErrorKind errorKind(CURLcode code)
 bool hasLineBreak(std::string_view text)
 {
     return text.find_first_of("\r\n") != std::string_view::npos;
-}
-
-// curl sends "Name;" as a field with an empty value; "Name:" would remove the field instead.
-std::string headerLine(const std::string& name, const std::string& value)
-{
-    return value.empty() ? name + ";" : name + ": " + value;
 }
 
 HttpHeaders receivedHeaders(CURL* handle)
@@ -178,6 +99,7 @@ void HttpClient::setAdditionalTrustedCertificates(std::string pem)
 {
     std::lock_guard lock(settingsMutex());
     additionalCertificatesStorage() = std::move(pem);
+    certificatesGeneration().fetch_add(1, std::memory_order_release);
 }
 
 std::string HttpClient::userAgent() const
@@ -197,107 +119,82 @@ HttpResult HttpClient::post(std::string url, HttpHeaders headers, std::string bo
 
 HttpResult HttpClient::send(const HttpRequest& request) const
 {
-    auto lease = CurlHandlePool::shared().lend();
-    if (!lease)
-        return HttpError { HttpErrorKind::Other, "cannot create a transfer handle" };
-    CURL* handle = lease.get();
-
-    HeaderList headerList;
-    auto appendHeader = [&](const std::string& line) {
-        // curl_slist_append returns the head, or null and keeps the list as it was when out of memory.
-        if (curl_slist* head = curl_slist_append(headerList.get(), line.c_str())) {
-            headerList.release();
-            headerList.reset(head);
-            return true;
-        }
-        return false;
-    };
-    // The agent and the accepted codings go as fields of our own: through libcurl's options each would be
-    // formatted twice, byte by byte, on every request. A caller's own field of either name goes instead.
-    const std::string agent = userAgent();
-    if (hasLineBreak(agent))
-        return HttpError { HttpErrorKind::Other, "invalid header field: User-Agent" };
-    if (!agent.empty() && !request.headers.contains("User-Agent") && !appendHeader("User-Agent: " + agent))
-        return HttpError { HttpErrorKind::Other, "out of memory" };
-    const std::string_view encodings = acceptedEncodings();
-    if (!encodings.empty() && !request.headers.contains("Accept-Encoding")
-        && !appendHeader("Accept-Encoding: " + std::string(encodings)))
-        return HttpError { HttpErrorKind::Other, "out of memory" };
     for (const auto& [name, value] : request.headers.fields()) {
         // A line break would let a caller's value smuggle in further fields.
         if (name.empty() || hasLineBreak(name) || hasLineBreak(value))
             return HttpError { HttpErrorKind::Other, "invalid header field: " + name };
-        if (!appendHeader(headerLine(name, value)))
-            return HttpError { HttpErrorKind::Other, "out of memory" };
-    }
-    // Waiting for "100 Continue" only adds a round trip on the servers we talk to.
-    if (request.method == HttpMethod::Post && !request.headers.contains("Expect") && !appendHeader("Expect:"))
-        return HttpError { HttpErrorKind::Other, "out of memory" };
-
-    BodySink body;
-    char errorText[CURL_ERROR_SIZE] = {};
-    std::string certificates;
-    {
-        std::lock_guard lock(settingsMutex());
-        certificates = additionalCertificatesStorage();
     }
 
+    auto lease = CurlHandlePool::shared().lend();
+    if (!lease)
+        return HttpError { HttpErrorKind::Other, "cannot create a transfer handle" };
+    CurlHandle& handle = *lease;
+
+    // The agent and the accepted codings go as fields of our own: through libcurl's options each would be
+    // formatted twice, byte by byte, on every request. Most transfers send just these, kept by the handle.
+    const bool standardFields = request.headers.isEmpty() && request.method == HttpMethod::Get;
+    CurlFieldList& fields = handle.transferFields();
+    fields.clear();
+    bool agentValid = true;
     bool set = true;
-    auto option = [&](CURLoption name, auto value) { set = set && curl_easy_setopt(handle, name, value) == CURLE_OK; };
-    option(CURLOPT_URL, request.url.c_str());
-    option(CURLOPT_PROTOCOLS_STR, "http,https");
-    // What came over TLS never leads on to plain HTTP.
-    option(CURLOPT_REDIR_PROTOCOLS_STR, startsWithHttps(request.url) ? "https" : "http,https");
-    HopCheck hopCheck { .handle = handle };
-    option(CURLOPT_PREREQFUNCTION, checkHop);
-    option(CURLOPT_PREREQDATA, &hopCheck);
-    option(CURLOPT_NOSIGNAL, 1L);
-    option(CURLOPT_ERRORBUFFER, errorText);
-    // Still set, as it is what makes libcurl decode the codings it names.
-    option(CURLOPT_ACCEPT_ENCODING, acceptedEncodings());
-    if (headerList)
-        option(CURLOPT_HTTPHEADER, headerList.get());
-    option(CURLOPT_WRITEFUNCTION, appendBody);
-    option(CURLOPT_WRITEDATA, &body);
-    // A reply that announces its size is refused before its body arrives.
-    option(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maximumBodySize));
-    if (!certificates.empty()) {
-        // The bundle file gives way to these; the system's authorities stay trusted through its folder.
-        curl_blob blob { certificates.data(), certificates.size(), CURL_BLOB_COPY };
-        option(CURLOPT_CAINFO_BLOB, &blob);
+    const auto useAgent = [&](const std::string& agent) {
+        if (!(agentValid = !hasLineBreak(agent)))
+            return;
+        if (standardFields)
+            set = handle.setStandardFields(agent);
+        // A caller's own field of either name goes instead.
+        else if (!agent.empty() && !request.headers.contains("User-Agent"))
+            fields.add("User-Agent", agent);
+    };
+    if (m_userAgent) {
+        useAgent(*m_userAgent);
+    } else {
+        std::lock_guard lock(settingsMutex());
+        useAgent(defaultUserAgentStorage());
     }
-    if (request.timeout > 0)
-        option(CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)));
-    if (request.redirects == RedirectPolicy::Follow) {
-        option(CURLOPT_FOLLOWLOCATION, 1L);
-        option(CURLOPT_MAXREDIRS, maxRedirects);
+    if (!agentValid)
+        return HttpError { HttpErrorKind::Other, "invalid header field: User-Agent" };
+    if (!standardFields) {
+        const std::string_view encodings = CurlHandle::acceptedEncodings();
+        if (!encodings.empty() && !request.headers.contains("Accept-Encoding"))
+            fields.add("Accept-Encoding", encodings);
+        for (const auto& [name, value] : request.headers.fields())
+            fields.add(name, value);
+        // Waiting for "100 Continue" only adds a round trip on the servers we talk to.
+        if (request.method == HttpMethod::Post && !request.headers.contains("Expect"))
+            fields.suppress("Expect");
+        set = handle.setTransferFields();
     }
-    if (request.method == HttpMethod::Post) {
-        option(CURLOPT_POST, 1L);
-        option(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        option(CURLOPT_POSTFIELDS, request.body.data());
+
+    if (handle.certificatesGeneration() != certificatesGeneration().load(std::memory_order_acquire)) {
+        std::lock_guard lock(settingsMutex());
+        set = set && handle.setTrustedCertificates(certificatesGeneration().load(std::memory_order_relaxed), additionalCertificatesStorage());
     }
+    set = set && handle.setUrl(request.url)
+        && handle.setTimeout(request.timeout > 0 ? static_cast<long>(std::ceil(std::min(request.timeout, maxTimeout) * 1000)) : 0L)
+        && handle.setFollowRedirects(request.redirects == RedirectPolicy::Follow)
+        && (request.method != HttpMethod::Post || handle.setPost(request.body));
     if (!set)
         return HttpError { HttpErrorKind::Other, "cannot set up the transfer" };
 
-    const CURLcode code = curl_easy_perform(handle);
-    if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+    const CURLcode code = handle.perform();
+    if (handle.bodyTooLarge() || code == CURLE_FILESIZE_EXCEEDED)
         return HttpError { HttpErrorKind::Other, "the reply is larger than " + std::to_string(maximumBodySize >> 20) + " MB" };
-    if (hopCheck.downgraded)
+    if (handle.downgraded())
         return HttpError { HttpErrorKind::BadUrl, "a redirect may not lead from HTTPS to HTTP" };
     if (code != CURLE_OK)
-        return HttpError { errorKind(code), errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(code)) };
+        return HttpError { errorKind(code), handle.errorText()[0] ? std::string(handle.errorText()) : std::string(curl_easy_strerror(code)) };
 
     long status = 0;
     const char* finalUrl = nullptr;
-    if (curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK
-        || curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &finalUrl) != CURLE_OK)
+    if (curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status) != CURLE_OK
+        || curl_easy_getinfo(handle.get(), CURLINFO_EFFECTIVE_URL, &finalUrl) != CURLE_OK)
         return HttpError { HttpErrorKind::Other, "the transfer left no status" };
 
-    HttpResponse response(static_cast<int>(status), receivedHeaders(handle), std::move(body.bytes), finalUrl ? finalUrl : request.url);
+    HttpResponse response(static_cast<int>(status), receivedHeaders(handle.get()), handle.takeBody(), finalUrl ? finalUrl : request.url);
     if (request.redirects == RedirectPolicy::Report) {
         const char* location = nullptr;
-        if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+        if (curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
             response.setRedirectUrl(std::string(location));
     }
     return response;

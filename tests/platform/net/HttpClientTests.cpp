@@ -280,36 +280,61 @@ TEST(HttpConnectionTest, RequestsFromEveryClientAndThreadShareOneKeptConnection)
     EXPECT_EQ(server.connections(), 1u);
 }
 
-TEST_F(HttpClientTest, NothingOfOneTransferCarriesOverToTheNextOnTheSameHandle)
+TEST(HttpConnectionTest, NothingOfOneTransferCarriesOverToTheNextOnTheSameHandle)
 {
-    m_server.reply("/form", Reply::text("posted"));
-    m_server.reply("/page", Reply::text("page"));
-    m_server.reply("/old", Reply::redirect("/page"));
-    m_server.reply("/slow", Reply::text("late"));
-    m_server.delay("/slow", 0.6);
+    support::CountingHttpServer server("page");
+    server.answer("/old", support::CountingHttpServer::redirectTo("/page"));
+    server.answer("/slow", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nlate", 0.5);
+    server.record();
+    ASSERT_TRUE(server.start());
+    HttpClient client;
+    const std::string defaultAgent = HttpClient::defaultUserAgent();
+    const auto reportOld = [&](double timeout) {
+        return client.send({ .method = HttpMethod::Get, .url = server.url("/old"), .headers = {}, .body = {}, .timeout = timeout, .redirects = RedirectPolicy::Report });
+    };
 
-    // Run one after another on this thread, the transfers take turns on one pooled handle.
-    ASSERT_TRUE(m_client.post(m_server.url("/form"), { { "X-Only-Once", "1" } }, "a=1").ok());
-    const auto get = m_client.get(m_server.url("/page"));
-    const auto reported = m_client.send({ .method = HttpMethod::Get, .url = m_server.url("/old"), .headers = {}, .body = {}, .timeout = 5, .redirects = RedirectPolicy::Report });
-    const auto followed = m_client.get(m_server.url("/old"));
-    const auto timedOut = m_client.get(m_server.url("/slow"), {}, 0.2);
-    const auto patient = m_client.get(m_server.url("/slow"));
+    // One after another on this thread, the transfers take turns on one pooled handle, over one kept connection.
+    ASSERT_TRUE(client.get(server.url("/open")).ok());
+    const auto posted = client.post(server.url("/form"), { { "X-Only-Once", "1" }, { "Content-Type", "text/plain" } }, "a=1");
+    const auto get = client.get(server.url("/page"));
+    const auto reported = reportOld(5);
+    const auto followed = client.get(server.url("/old"));
+    HttpClient::setDefaultUserAgent("Portal/2");
+    const auto newAgent = client.get(server.url("/page?agent=new"));
+    HttpClient::setDefaultUserAgent(defaultAgent);
+    const auto reportedAgain = reportOld(0.3);
+    const auto unlimited = client.get(server.url("/slow"), {}, 0);
+    const std::size_t connections = server.connections();
+    const auto timedOut = client.get(server.url("/slow"), {}, 0.2);
 
+    EXPECT_EQ(connections, 1u);
+    ASSERT_TRUE(posted.ok()) << posted.error().message;
     ASSERT_TRUE(get.ok()) << get.error().message;
-    const auto pageRequests = m_server.requestsTo("/page");
-    ASSERT_FALSE(pageRequests.empty());
-    EXPECT_EQ(pageRequests[0].method, "GET");
-    EXPECT_TRUE(pageRequests[0].body.empty());
-    EXPECT_FALSE(pageRequests[0].headers.contains("X-Only-Once"));
+    std::vector<support::CountingHttpServer::Request> pages;
+    for (const auto& request : server.received()) {
+        if (request.target.starts_with("/page"))
+            pages.push_back(request);
+    }
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[0].method, "GET");
+    EXPECT_TRUE(pages[0].body.empty());
+    for (const char* name : { "X-Only-Once", "Content-Type", "Content-Length" })
+        EXPECT_FALSE(pages[0].headers.contains(name)) << name;
+    EXPECT_EQ(pages[0].headers.values("User-Agent"), std::vector<std::string> { defaultAgent });
+    EXPECT_EQ(pages[0].headers.values("Accept-Encoding").size(), 1u);
     ASSERT_TRUE(reported.ok()) << reported.error().message;
-    EXPECT_EQ(reported.response().statusCode(), 302);
+    EXPECT_EQ(reported.response().redirectUrl(), server.url("/page"));
     ASSERT_TRUE(followed.ok()) << followed.error().message;
+    EXPECT_EQ(followed.response().url(), server.url("/page"));
     EXPECT_EQ(followed.response().body(), "page");
+    ASSERT_TRUE(reportedAgain.ok()) << reportedAgain.error().message;
+    EXPECT_EQ(reportedAgain.response().statusCode(), 302);
+    ASSERT_TRUE(newAgent.ok()) << newAgent.error().message;
+    EXPECT_EQ(pages[2].headers.values("User-Agent"), std::vector<std::string> { "Portal/2" });
+    ASSERT_TRUE(unlimited.ok()) << unlimited.error().message;
+    EXPECT_EQ(unlimited.response().body(), "late");
     ASSERT_FALSE(timedOut.ok());
     EXPECT_EQ(timedOut.error().kind, HttpErrorKind::TimedOut);
-    ASSERT_TRUE(patient.ok()) << patient.error().message;
-    EXPECT_EQ(patient.response().body(), "late");
 }
 
 TEST(HttpConnectionTest, AServerThatClosesEveryConnectionIsStillAnswered)
@@ -355,15 +380,22 @@ TEST_F(HttpClientTest, TlsIsVerifiedAndARedirectNeverLeadsFromHttpsToHttp)
 {
     m_server.reply("/plain", Reply::text("in the clear"));
     const std::string plain = m_server.url("/plain");
-    support::TlsServer secure([&](const httplib::Request& request, httplib::Response& response) {
-        if (request.path == "/to-http")
-            response.set_redirect(plain);
-        else if (request.path == "/to-https")
-            response.set_redirect("/page");
-        else
-            response.set_content("secure", "text/plain");
-    });
+    // Kept connections, so that the handle goes on from one transfer to the next without a fresh start.
+    support::TlsServer secure(
+        [&](const httplib::Request& request, httplib::Response& response) {
+            if (request.path == "/to-http")
+                response.set_redirect(plain);
+            else if (request.path == "/to-https")
+                response.set_redirect("/page");
+            else
+                response.set_content("secure", "text/plain");
+        },
+        support::TlsServer::Connections::Kept);
     ASSERT_TRUE(secure.start());
+    m_server.reply("/hop", Reply::redirect(plain));
+    m_server.reply("/up", Reply::redirect(secure.url("/to-http")));
+    support::CountingHttpServer kept("kept");
+    ASSERT_TRUE(kept.start());
 
     const auto untrusted = m_client.get(secure.url("/page"), {}, 10);
     ASSERT_FALSE(untrusted.ok()) << "a certificate no authority vouches for is refused";
@@ -371,27 +403,32 @@ TEST_F(HttpClientTest, TlsIsVerifiedAndARedirectNeverLeadsFromHttpsToHttp)
     HttpClient::setAdditionalTrustedCertificates(secure.certificatePem());
     const auto page = m_client.get(secure.url("/page"), {}, 10);
     const auto sameScheme = m_client.get(secure.url("/to-https"), {}, 10);
+    // The same redirect from plain HTTP is followed, right after a transfer that began on HTTPS too.
+    const auto plainHop = m_client.get(m_server.url("/hop"), {}, 10);
     const auto downgrade = m_client.get(secure.url("/to-http"), {}, 10);
     // Nor further down a chain that began in the clear.
-    m_server.reply("/up", Reply::redirect(secure.url("/to-http")));
     const auto chained = m_client.get(m_server.url("/up"), {}, 10);
+    // Withdrawn, they are trusted no longer, not even by a handle that served on a kept connection meanwhile, nor
+    // over a connection made while they were.
+    ASSERT_TRUE(m_client.get(secure.url("/page"), {}, 10).ok());
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(m_client.get(kept.url("/"), {}, 10).ok());
     HttpClient::setAdditionalTrustedCertificates({});
+    const auto untrustedAgain = m_client.get(secure.url("/page"), {}, 10);
 
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(page.response().body(), "secure");
     ASSERT_TRUE(sameScheme.ok()) << sameScheme.error().message;
     EXPECT_EQ(sameScheme.response().url(), secure.url("/page"));
+    ASSERT_TRUE(plainHop.ok()) << plainHop.error().message;
+    EXPECT_EQ(plainHop.response().body(), "in the clear");
     ASSERT_FALSE(downgrade.ok());
     EXPECT_EQ(downgrade.error().kind, HttpErrorKind::BadUrl) << downgrade.error().message;
     ASSERT_FALSE(chained.ok());
     EXPECT_EQ(chained.error().kind, HttpErrorKind::BadUrl) << chained.error().message;
     EXPECT_EQ(m_server.requestsTo("/up").size(), 1u);
-    EXPECT_TRUE(m_server.requestsTo("/plain").empty());
-    // The same redirect from plain HTTP is followed as before.
-    m_server.reply("/hop", Reply::redirect(plain));
-    const auto plainHop = m_client.get(m_server.url("/hop"), {}, 10);
-    ASSERT_TRUE(plainHop.ok()) << plainHop.error().message;
-    EXPECT_EQ(plainHop.response().body(), "in the clear");
+    EXPECT_EQ(m_server.requestsTo("/plain").size(), 1u) << "reached by the plain hop alone";
+    EXPECT_FALSE(untrustedAgain.ok());
 }
 
 TEST(HttpResponseTest, TextReplacesIllFormedUtf8)

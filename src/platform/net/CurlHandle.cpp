@@ -1,0 +1,252 @@
+#include "platform/net/CurlHandle.h"
+
+#include "platform/net/HttpClient.h"
+
+#include <algorithm>
+
+namespace net {
+
+namespace {
+
+constexpr long maxRedirects = 16;
+
+bool startsWithHttps(std::string_view url)
+{
+    constexpr std::string_view scheme = "https:";
+    return url.size() >= scheme.size()
+        && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+}
+
+}
+
+std::string_view CurlHandle::acceptedEncodings()
+{
+    // Named as libcurl names them for an empty setting; worked out once, as libcurl builds that list anew at every
+    // setting of an empty one.
+    static const std::string names = [] {
+        std::string list;
+        const auto add = [&list](const char* name) {
+            if (!list.empty())
+                list += ", ";
+            list += name;
+        };
+        const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
+        const auto features = info ? info->features : 0;
+        if (features & CURL_VERSION_LIBZ) {
+            add("deflate");
+            add("gzip");
+        }
+        if (features & CURL_VERSION_BROTLI)
+            add("br");
+        if (features & CURL_VERSION_ZSTD)
+            add("zstd");
+        return list;
+    }();
+    return names;
+}
+
+std::unique_ptr<CurlHandle> CurlHandle::create(CURLSH* share)
+{
+    CURL* easy = curl_easy_init();
+    if (!easy)
+        return nullptr;
+    std::unique_ptr<CurlHandle> handle(new CurlHandle(easy));
+    // Set once: a handle keeps its share through curl_easy_reset.
+    if ((share && !handle->set(CURLOPT_SHARE, share)) || !handle->setSharedOptions())
+        return nullptr;
+    return handle;
+}
+
+CurlHandle::CurlHandle(CURL* handle)
+    : m_handle(handle)
+{
+}
+
+CurlHandle::~CurlHandle()
+{
+    curl_easy_cleanup(m_handle);
+}
+
+template<typename Value>
+bool CurlHandle::set(CURLoption option, Value value)
+{
+    if (curl_easy_setopt(m_handle, option, value) == CURLE_OK)
+        return true;
+    // Half set up, the handle is put back to its defaults before it serves again.
+    m_reset = true;
+    return false;
+}
+
+bool CurlHandle::setSharedOptions()
+{
+    return set(CURLOPT_PROTOCOLS_STR, "http,https")
+        && set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
+        && set(CURLOPT_NOSIGNAL, 1L)
+        && set(CURLOPT_ERRORBUFFER, m_errorText)
+        // What makes libcurl decode the codings it names.
+        && set(CURLOPT_ACCEPT_ENCODING, acceptedEncodings().data())
+        && set(CURLOPT_WRITEFUNCTION, appendBody)
+        && set(CURLOPT_WRITEDATA, static_cast<void*>(this))
+        && set(CURLOPT_PREREQFUNCTION, checkHop)
+        && set(CURLOPT_PREREQDATA, static_cast<void*>(this))
+        // A reply that announces its size is refused before its body arrives.
+        && set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::maximumBodySize))
+        && set(CURLOPT_MAXREDIRS, maxRedirects);
+}
+
+size_t CurlHandle::appendBody(char* data, size_t size, size_t count, void* target)
+{
+    auto& handle = *static_cast<CurlHandle*>(target);
+    const size_t length = size * count;
+    if (length > HttpClient::maximumBodySize - handle.m_body.size()) {
+        handle.m_bodyTooLarge = true;
+        // Taking fewer bytes than offered makes libcurl end the transfer with a write error.
+        return 0;
+    }
+    handle.m_body.append(data, length);
+    return length;
+}
+
+// Called for every hop once its connection stands and before its request is sent, so that no hop further down a
+// chain of redirects leads from HTTPS back to HTTP.
+int CurlHandle::checkHop(void* target, char*, char*, int, int)
+{
+    auto& handle = *static_cast<CurlHandle*>(target);
+    const char* url = nullptr;
+    const bool secure = curl_easy_getinfo(handle.m_handle, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK && url && startsWithHttps(url);
+    if (handle.m_secureHop && !secure) {
+        handle.m_downgraded = true;
+        return CURL_PREREQFUNC_ABORT;
+    }
+    handle.m_secureHop = secure;
+    return CURL_PREREQFUNC_OK;
+}
+
+bool CurlHandle::setUrl(const std::string& url)
+{
+    if (!set(CURLOPT_URL, url.c_str()))
+        return false;
+    const bool secure = startsWithHttps(url);
+    if (secure == m_secureRedirects)
+        return true;
+    // What came over TLS never leads on to plain HTTP.
+    if (!set(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"))
+        return false;
+    m_secureRedirects = secure;
+    return true;
+}
+
+bool CurlHandle::setFields(curl_slist* fields)
+{
+    // libcurl keeps the pointer and reads the lines at each transfer, so new lines at the same place need no setting.
+    if (fields == m_fields)
+        return true;
+    if (!set(CURLOPT_HTTPHEADER, fields))
+        return false;
+    m_fields = fields;
+    return true;
+}
+
+bool CurlHandle::setStandardFields(std::string_view agent)
+{
+    if (!m_hasStandardFields || agent != m_standardAgent) {
+        m_standardFields.clear();
+        if (!agent.empty())
+            m_standardFields.add("User-Agent", agent);
+        if (!acceptedEncodings().empty())
+            m_standardFields.add("Accept-Encoding", acceptedEncodings());
+        m_standardList = m_standardFields.list();
+        m_standardAgent.assign(agent);
+        m_hasStandardFields = true;
+    }
+    return setFields(m_standardList);
+}
+
+bool CurlHandle::setTransferFields()
+{
+    return setFields(m_transferFields.list());
+}
+
+bool CurlHandle::setPost(const std::string& body)
+{
+    m_post = true;
+    return set(CURLOPT_POST, 1L)
+        && set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()))
+        && set(CURLOPT_POSTFIELDS, body.data());
+}
+
+bool CurlHandle::setTimeout(long timeout)
+{
+    if (timeout == m_timeout)
+        return true;
+    if (!set(CURLOPT_TIMEOUT_MS, timeout))
+        return false;
+    m_timeout = timeout;
+    return true;
+}
+
+bool CurlHandle::setFollowRedirects(bool follow)
+{
+    if (follow == m_follow)
+        return true;
+    if (!set(CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L))
+        return false;
+    m_follow = follow;
+    return true;
+}
+
+bool CurlHandle::setTrustedCertificates(std::uint64_t generation, const std::string& pem)
+{
+    // The bundle file gives way to these; the system's authorities stay trusted through its folder.
+    curl_blob blob { const_cast<char*>(pem.data()), pem.size(), CURL_BLOB_COPY };
+    if (!set(CURLOPT_CAINFO_BLOB, pem.empty() ? nullptr : &blob))
+        return false;
+    m_certificates = generation;
+    return true;
+}
+
+CURLcode CurlHandle::perform()
+{
+    m_body.clear();
+    m_bodyTooLarge = false;
+    m_secureHop = false;
+    m_downgraded = false;
+    m_errorText[0] = '\0';
+    const CURLcode code = curl_easy_perform(m_handle);
+    // libcurl counts the retries of requests whose kept connection died under them per handle, not per transfer,
+    // and fails a transfer once the count passes its limit. Such a retry always opens a new connection (or fails),
+    // so after a transfer that opened one or failed, the handle goes back to its defaults, which clears the count.
+    long connects = 0;
+    if (code != CURLE_OK || curl_easy_getinfo(m_handle, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK || connects > 0)
+        m_reset = true;
+    return code;
+}
+
+bool CurlHandle::finish()
+{
+    // A failed transfer may have left part of a large body.
+    std::string().swap(m_body);
+    if (m_reset) {
+        curl_easy_reset(m_handle);
+        m_reset = false;
+        m_fields = nullptr;
+        m_post = false;
+        m_secureRedirects = false;
+        m_timeout = 0;
+        m_follow = false;
+        m_certificates = 0;
+        return setSharedOptions();
+    }
+    // The fields need nothing: every transfer sets its own, and the handle holds them in lines of its own.
+    if (m_post) {
+        // The fields first: setting them makes the method POST again.
+        if (!set(CURLOPT_POSTFIELDS, static_cast<const char*>(nullptr))
+            || !set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(-1))
+            || !set(CURLOPT_HTTPGET, 1L))
+            return false;
+        m_post = false;
+    }
+    return true;
+}
+
+}
