@@ -1,3 +1,4 @@
+#include "platform/net/CurlHandle.h"
 #include "platform/net/HttpClient.h"
 #include "support/CountingHttpServer.h"
 
@@ -27,12 +28,6 @@ void loopbackSettings(benchmark::internal::Benchmark* benchmark)
     benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1000)->Repetitions(10)->ReportAggregatesOnly(true);
 }
 
-size_t collect(char* data, size_t size, size_t count, void* target)
-{
-    static_cast<std::string*>(target)->append(data, size * count);
-    return size * count;
-}
-
 void HttpClientKeptConnectionGet(benchmark::State& state)
 {
     auto server = startServer(state);
@@ -50,9 +45,24 @@ void HttpClientKeptConnectionGet(benchmark::State& state)
 }
 BENCHMARK(HttpClientKeptConnectionGet)->Apply(loopbackSettings);
 
-// The same requests through one libcurl easy handle kept for the whole run, with nothing around it; with
-// `sameFields` it also sends the user agent and the accepted encodings that the client sends.
-void bareCurlGet(benchmark::State& state, bool sameFields)
+// What a bare handle also sends or sets, beside the address.
+enum class BareExtras {
+    None,
+    // The user agent and the accepted encodings the client sends, through libcurl's own options.
+    SameFields,
+    // The same two fields as header lines, as the client sends them, and the client's time-out: what libcurl
+    // itself does for the client's request, so that the client's own share of its figure shows.
+    ClientRequest,
+};
+
+size_t collect(char* data, size_t size, size_t count, void* target)
+{
+    static_cast<std::string*>(target)->append(data, size * count);
+    return size * count;
+}
+
+// The same requests through one libcurl easy handle kept for the whole run, with nothing around it.
+void bareCurlGet(benchmark::State& state, BareExtras extras)
 {
     auto server = startServer(state);
     if (!server)
@@ -62,13 +72,24 @@ void bareCurlGet(benchmark::State& state, bool sameFields)
     CURL* handle = curl_easy_init();
     std::string body;
     const std::string agent = net::HttpClient::defaultUserAgent();
-    if (!handle || curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) != CURLE_OK
-        || curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) != CURLE_OK
-        || curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect) != CURLE_OK
-        || curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body) != CURLE_OK
-        || (sameFields && (curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str()) != CURLE_OK
-            || curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") != CURLE_OK))) {
+    const std::string encodings(net::CurlHandle::acceptedEncodings());
+    const std::string agentLine = "User-Agent: " + agent;
+    const std::string encodingsLine = "Accept-Encoding: " + encodings;
+    curl_slist fieldLines[2] = { { const_cast<char*>(agentLine.c_str()), &fieldLines[1] }, { const_cast<char*>(encodingsLine.c_str()), nullptr } };
+    bool set = handle && curl_easy_setopt(handle, CURLOPT_URL, url.c_str()) == CURLE_OK
+        && curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L) == CURLE_OK
+        && curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, collect) == CURLE_OK
+        && curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body) == CURLE_OK;
+    if (set && extras == BareExtras::SameFields)
+        set = curl_easy_setopt(handle, CURLOPT_USERAGENT, agent.c_str()) == CURLE_OK
+            && curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "") == CURLE_OK;
+    if (set && extras == BareExtras::ClientRequest)
+        set = curl_easy_setopt(handle, CURLOPT_HTTPHEADER, fieldLines) == CURLE_OK
+            && curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, encodings.c_str()) == CURLE_OK
+            && curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, 10000L) == CURLE_OK;
+    if (!set) {
         state.SkipWithError("cannot set up the handle");
+        curl_easy_cleanup(handle);
         return;
     }
     for (auto _ : state) {
@@ -83,14 +104,20 @@ void bareCurlGet(benchmark::State& state, bool sameFields)
 
 void BareCurlReusedHandleGet(benchmark::State& state)
 {
-    bareCurlGet(state, false);
+    bareCurlGet(state, BareExtras::None);
 }
 BENCHMARK(BareCurlReusedHandleGet)->Apply(loopbackSettings);
 
 void BareCurlReusedHandleSameFieldsGet(benchmark::State& state)
 {
-    bareCurlGet(state, true);
+    bareCurlGet(state, BareExtras::SameFields);
 }
 BENCHMARK(BareCurlReusedHandleSameFieldsGet)->Apply(loopbackSettings);
+
+void BareCurlReusedHandleClientRequestGet(benchmark::State& state)
+{
+    bareCurlGet(state, BareExtras::ClientRequest);
+}
+BENCHMARK(BareCurlReusedHandleClientRequestGet)->Apply(loopbackSettings);
 
 }

@@ -3,6 +3,7 @@
 #include "platform/net/HttpClient.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace net {
 
@@ -15,6 +16,20 @@ bool startsWithHttps(std::string_view url)
     constexpr std::string_view scheme = "https:";
     return url.size() >= scheme.size()
         && std::equal(scheme.begin(), scheme.end(), url.begin(), [](char a, char b) { return a == (b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b); });
+}
+
+// Whether the environment names a proxy that libcurl would use for HTTP or HTTPS. Read once: it is the
+// process's configuration from its start, and libcurl would otherwise look up five variables at every transfer.
+bool environmentNamesProxy()
+{
+    static const bool names = [] {
+        for (const char* name : { "http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" }) {
+            if (std::getenv(name))
+                return true;
+        }
+        return false;
+    }();
+    return names;
 }
 
 }
@@ -91,7 +106,9 @@ bool CurlHandle::setSharedOptions()
         && set(CURLOPT_PREREQDATA, static_cast<void*>(this))
         // A reply that announces its size is refused before its body arrives.
         && set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(HttpClient::maximumBodySize))
-        && set(CURLOPT_MAXREDIRS, maxRedirects);
+        && set(CURLOPT_MAXREDIRS, maxRedirects)
+        // Empty settings mean no proxy, as the environment says, without looking it up again.
+        && (environmentNamesProxy() || (set(CURLOPT_PROXY, "") && set(CURLOPT_NOPROXY, "")));
 }
 
 size_t CurlHandle::appendBody(char* data, size_t size, size_t count, void* target)
@@ -124,8 +141,13 @@ int CurlHandle::checkHop(void* target, char*, char*, int, int)
 
 bool CurlHandle::setUrl(const std::string& url)
 {
-    if (!set(CURLOPT_URL, url.c_str()))
-        return false;
+    // libcurl copies the address and keeps it from one transfer to the next.
+    if (url != m_url || !m_hasUrl) {
+        if (!set(CURLOPT_URL, url.c_str()))
+            return false;
+        m_url = url;
+        m_hasUrl = true;
+    }
     const bool secure = startsWithHttps(url);
     if (secure == m_secureRedirects)
         return true;
@@ -229,6 +251,7 @@ bool CurlHandle::finish()
     if (m_reset) {
         curl_easy_reset(m_handle);
         m_reset = false;
+        m_hasUrl = false;
         m_fields = nullptr;
         m_post = false;
         m_secureRedirects = false;

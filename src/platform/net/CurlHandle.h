@@ -82,6 +82,8 @@ private:
     char m_errorText[CURL_ERROR_SIZE] = {};
 
     // What the handle holds now, beside the shared options.
+    std::string m_url;
+    bool m_hasUrl = false;
     curl_slist* m_fields = nullptr;
     bool m_post = false;
     bool m_secureRedirects = false;

@@ -358,6 +358,21 @@ TEST(HttpConnectionTest, AServerThatClosesEveryConnectionIsStillAnswered)
     }
 }
 
+TEST(HttpConnectionTest, AProxyTheEnvironmentNamesIsUsed)
+{
+    // In a process of its own, so that the environment is set before the first transfer reads it.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    support::CountingHttpServer proxy("through the proxy");
+    ASSERT_TRUE(proxy.start());
+    EXPECT_EXIT(
+        {
+            setenv("http_proxy", proxy.url("").c_str(), 1);
+            const auto result = HttpClient().get("http://portal.invalid/page", {}, 5);
+            std::_Exit(result.ok() && result.response().body() == "through the proxy" ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST_F(HttpClientTest, RepliesBeyondTheBodyLimitFail)
 {
     const std::size_t limit = HttpClient::maximumBodySize;
