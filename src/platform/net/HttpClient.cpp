@@ -69,6 +69,28 @@ bool hasLineBreak(std::string_view text)
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
 
+// The agent and the accepted codings go as fields of our own (through libcurl's options each would be formatted
+// twice, byte by byte, on every request), then the caller's. Most transfers send just the first two, kept by the handle.
+bool setFields(CurlHandle& handle, const HttpRequest& request, const std::string& agent)
+{
+    if (request.headers.isEmpty() && request.method == HttpMethod::Get)
+        return handle.setStandardFields(agent);
+    CurlFieldList& fields = handle.transferFields();
+    fields.clear();
+    // A caller's own field of either name goes instead.
+    if (!agent.empty() && !request.headers.contains("User-Agent"))
+        fields.add("User-Agent", agent);
+    const std::string_view encodings = CurlHandle::acceptedEncodings();
+    if (!encodings.empty() && !request.headers.contains("Accept-Encoding"))
+        fields.add("Accept-Encoding", encodings);
+    for (const auto& [name, value] : request.headers.fields())
+        fields.add(name, value);
+    // Waiting for "100 Continue" only adds a round trip on the servers we talk to.
+    if (request.method == HttpMethod::Post && !request.headers.contains("Expect"))
+        fields.suppress("Expect");
+    return handle.setTransferFields();
+}
+
 HttpHeaders receivedHeaders(CURL* handle)
 {
     HttpHeaders headers;
@@ -130,41 +152,20 @@ HttpResult HttpClient::send(const HttpRequest& request) const
         return HttpError { HttpErrorKind::Other, "cannot create a transfer handle" };
     CurlHandle& handle = *lease;
 
-    // The agent and the accepted codings go as fields of our own: through libcurl's options each would be
-    // formatted twice, byte by byte, on every request. Most transfers send just these, kept by the handle.
-    const bool standardFields = request.headers.isEmpty() && request.method == HttpMethod::Get;
-    CurlFieldList& fields = handle.transferFields();
-    fields.clear();
     bool agentValid = true;
     bool set = true;
-    const auto useAgent = [&](const std::string& agent) {
-        if (!(agentValid = !hasLineBreak(agent)))
-            return;
-        if (standardFields)
-            set = handle.setStandardFields(agent);
-        // A caller's own field of either name goes instead.
-        else if (!agent.empty() && !request.headers.contains("User-Agent"))
-            fields.add("User-Agent", agent);
+    const auto setFieldsWith = [&](const std::string& agent) {
+        agentValid = !hasLineBreak(agent);
+        set = agentValid && setFields(handle, request, agent);
     };
     if (m_userAgent) {
-        useAgent(*m_userAgent);
+        setFieldsWith(*m_userAgent);
     } else {
         std::lock_guard lock(settingsMutex());
-        useAgent(defaultUserAgentStorage());
+        setFieldsWith(defaultUserAgentStorage());
     }
     if (!agentValid)
         return HttpError { HttpErrorKind::Other, "invalid header field: User-Agent" };
-    if (!standardFields) {
-        const std::string_view encodings = CurlHandle::acceptedEncodings();
-        if (!encodings.empty() && !request.headers.contains("Accept-Encoding"))
-            fields.add("Accept-Encoding", encodings);
-        for (const auto& [name, value] : request.headers.fields())
-            fields.add(name, value);
-        // Waiting for "100 Continue" only adds a round trip on the servers we talk to.
-        if (request.method == HttpMethod::Post && !request.headers.contains("Expect"))
-            fields.suppress("Expect");
-        set = handle.setTransferFields();
-    }
 
     if (handle.certificatesGeneration() != certificatesGeneration().load(std::memory_order_acquire)) {
         std::lock_guard lock(settingsMutex());
