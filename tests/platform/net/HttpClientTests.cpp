@@ -337,6 +337,35 @@ TEST(HttpConnectionTest, NothingOfOneTransferCarriesOverToTheNextOnTheSameHandle
     EXPECT_EQ(timedOut.error().kind, HttpErrorKind::TimedOut);
 }
 
+TEST(HttpConnectionTest, TheReplyFieldsAreThoseOfTheFinalAnswer)
+{
+    support::CountingHttpServer server("plain");
+    // An interim answer, a folded field, and trailers after a chunked body.
+    server.answer("/final", "HTTP/1.1 103 Early Hints\r\nLink: </hint.css>\r\n\r\n"
+                            "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nX-Folded: first\r\n   second  \r\nX-Twice: 1\r\nx-twice: 2\r\n\r\nok");
+    server.answer("/chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-Trailer\r\nX-Head:  spaced\t\r\n\r\n"
+                              "2\r\nok\r\n0\r\nX-Trailer: late\r\n\r\n");
+    server.answer("/moved", support::CountingHttpServer::redirectTo("/final"));
+    ASSERT_TRUE(server.start());
+    const struct {
+        std::string path;
+        HttpHeaders fields;
+    } cases[] = {
+        { "/final", { { "Content-Length", "2" }, { "X-Folded", "first second" }, { "X-Twice", "1" }, { "x-twice", "2" } } },
+        { "/moved", { { "Content-Length", "2" }, { "X-Folded", "first second" }, { "X-Twice", "1" }, { "x-twice", "2" } } },
+        { "/chunked", { { "Transfer-Encoding", "chunked" }, { "Trailer", "X-Trailer" }, { "X-Head", "spaced" } } },
+    };
+    HttpClient client;
+    for (const auto& c : cases) {
+        for (int i = 0; i < 2; ++i) {
+            const auto result = client.get(server.url(c.path));
+            ASSERT_TRUE(result.ok()) << c.path << ": " << result.error().message;
+            EXPECT_EQ(result.response().body(), "ok") << c.path;
+            EXPECT_EQ(result.response().headers().fields(), c.fields.fields()) << c.path;
+        }
+    }
+}
+
 TEST(HttpConnectionTest, AServerThatClosesEveryConnectionIsStillAnswered)
 {
     using End = support::CountingHttpServer::ConnectionEnd;
