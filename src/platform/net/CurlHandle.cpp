@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace net {
 
@@ -102,6 +103,8 @@ bool CurlHandle::setSharedOptions()
         && set(CURLOPT_ACCEPT_ENCODING, acceptedEncodings().data())
         && set(CURLOPT_WRITEFUNCTION, appendBody)
         && set(CURLOPT_WRITEDATA, static_cast<void*>(this))
+        && set(CURLOPT_HEADERFUNCTION, collectField)
+        && set(CURLOPT_HEADERDATA, static_cast<void*>(this))
         && set(CURLOPT_PREREQFUNCTION, checkHop)
         && set(CURLOPT_PREREQDATA, static_cast<void*>(this))
         // A reply that announces its size is refused before its body arrives.
@@ -121,6 +124,51 @@ size_t CurlHandle::appendBody(char* data, size_t size, size_t count, void* targe
         return 0;
     }
     handle.m_body.append(data, length);
+    return length;
+}
+
+// Called with every line of every answer's head, its status line and the empty line that ends it included, and with
+// any trailers after the body. The fields kept are the final answer's: each status line starts them anew. Read as
+// libcurl reads a field, for its own list of them: up to the line's end, the value without the blanks around it.
+size_t CurlHandle::collectField(char* data, size_t size, size_t count, void* target)
+{
+    auto& handle = *static_cast<CurlHandle*>(target);
+    const size_t length = size * count;
+    // Plain loops and memchr: these run for every line of every reply.
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; };
+    // A line ends at its first CR, else at the LF that libcurl ends it with.
+    const auto* cr = static_cast<const char*>(std::memchr(data, '\r', length));
+    size_t end = cr ? static_cast<size_t>(cr - data) : length;
+    if (!cr && end > 0 && data[end - 1] == '\n')
+        --end;
+    auto& fields = handle.m_replyFields;
+    if (end >= 5 && (data[0] == 'H' || data[0] == 'h') && HttpHeaders::namesEqual(std::string_view(data, 5), "HTTP/")) {
+        fields.clear();
+        // Room for the fields most replies have, so that they are not moved as they come.
+        fields.reserve(8);
+        handle.m_inReplyHead = true;
+    } else if (end == 0 || !handle.m_inReplyHead) {
+        // The head has ended; what comes after the body are trailers.
+        handle.m_inReplyHead = false;
+    } else {
+        while (end > 0 && isSpace(data[end - 1]))
+            --end;
+        if (isBlank(data[0])) {
+            // A folded line goes on with the previous value, after one blank.
+            size_t start = 0;
+            while (start + 1 < end && isBlank(data[start + 1]))
+                ++start;
+            if (!fields.empty() && start < end)
+                fields.back().second.append(data + start, end - start);
+        } else if (const void* colon = std::memchr(data, ':', end)) {
+            const size_t nameLength = static_cast<size_t>(static_cast<const char*>(colon) - data);
+            size_t start = nameLength + 1;
+            while (start < end && isBlank(data[start]))
+                ++start;
+            fields.emplace_back(std::string(data, nameLength), std::string(data + start, end - start));
+        }
+    }
     return length;
 }
 
@@ -231,6 +279,8 @@ CURLcode CurlHandle::perform()
 {
     m_body.clear();
     m_bodyTooLarge = false;
+    m_replyFields.clear();
+    m_inReplyHead = false;
     m_secureHop = false;
     m_downgraded = false;
     m_errorText[0] = '\0';

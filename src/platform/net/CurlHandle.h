@@ -3,6 +3,7 @@
 // Platform-internal: one pooled libcurl easy handle, set up for HttpClient's transfers.
 
 #include "platform/net/CurlFieldList.h"
+#include "platform/net/HttpHeaders.h"
 
 #include <curl/curl.h>
 
@@ -10,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace net {
 
@@ -51,6 +53,8 @@ public:
 
     // What the last transfer left.
     std::string takeBody() { return std::move(m_body); }
+    // The fields of the final answer: no interim answer's, no earlier hop's, no trailers.
+    HttpHeaders takeReplyFields() { return HttpHeaders(std::move(m_replyFields)); }
     bool bodyTooLarge() const { return m_bodyTooLarge; }
     // A redirect led from HTTPS to HTTP and was refused.
     bool downgraded() const { return m_downgraded; }
@@ -70,6 +74,7 @@ private:
     bool set(CURLoption option, Value value);
 
     static size_t appendBody(char* data, size_t size, size_t count, void* handle);
+    static size_t collectField(char* data, size_t size, size_t count, void* handle);
     static int checkHop(void* handle, char*, char*, int, int);
 
     CURL* m_handle;
@@ -77,6 +82,8 @@ private:
     // What libcurl writes into during a transfer.
     std::string m_body;
     bool m_bodyTooLarge = false;
+    std::vector<HttpHeaders::Field> m_replyFields;
+    bool m_inReplyHead = false;
     bool m_secureHop = false;
     bool m_downgraded = false;
     char m_errorText[CURL_ERROR_SIZE] = {};

@@ -91,18 +91,6 @@ bool setFields(CurlHandle& handle, const HttpRequest& request, const std::string
     return handle.setTransferFields();
 }
 
-HttpHeaders receivedHeaders(CURL* handle)
-{
-    HttpHeaders headers;
-    curl_header* previous = nullptr;
-    // -1 asks for the last request's fields, i.e. the final hop of followed redirects.
-    while (curl_header* field = curl_easy_nextheader(handle, CURLH_HEADER, -1, previous)) {
-        headers.add(field->name, field->value);
-        previous = field;
-    }
-    return headers;
-}
-
 }
 
 std::string HttpClient::defaultUserAgent()
@@ -192,7 +180,7 @@ HttpResult HttpClient::send(const HttpRequest& request) const
         || curl_easy_getinfo(handle.get(), CURLINFO_EFFECTIVE_URL, &finalUrl) != CURLE_OK)
         return HttpError { HttpErrorKind::Other, "the transfer left no status" };
 
-    HttpResponse response(static_cast<int>(status), receivedHeaders(handle.get()), handle.takeBody(), finalUrl ? finalUrl : request.url);
+    HttpResponse response(static_cast<int>(status), handle.takeReplyFields(), handle.takeBody(), finalUrl ? finalUrl : request.url);
     if (request.redirects == RedirectPolicy::Report) {
         const char* location = nullptr;
         if (curl_easy_getinfo(handle.get(), CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)

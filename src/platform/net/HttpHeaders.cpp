@@ -18,6 +18,11 @@ HttpHeaders::HttpHeaders(std::initializer_list<Field> fields)
 {
 }
 
+HttpHeaders::HttpHeaders(std::vector<Field> fields)
+    : m_fields(std::move(fields))
+{
+}
+
 bool HttpHeaders::namesEqual(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });

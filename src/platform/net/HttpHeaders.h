@@ -16,6 +16,7 @@ public:
 
     HttpHeaders() = default;
     HttpHeaders(std::initializer_list<Field> fields);
+    explicit HttpHeaders(std::vector<Field> fields);
 
     // Adds a field, keeping any earlier one of the same name.
     void add(std::string name, std::string value);
