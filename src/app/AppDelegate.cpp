@@ -219,8 +219,12 @@ void AppDelegate::GotoNewshome()
     if (m_frameInstalled || !m_window)
         return;
     m_frameInstalled = true;
-    if (!isFirstLaunch() && imagee)
+    if (!isFirstLaunch() && imagee) {
         imagee->removeFromSuperview();
+        // Nothing shows the advert again: its full-screen picture need not stay decoded.
+        imagee.reset();
+        imagewelcome.reset();
+    }
     m_varexTabBarCon = VarexTabBarController::create(m_ctrlArr, imgArr, titleArr, m_bartitle);
     auto navigation = ui::NavigationController::create(m_varexTabBarCon);
     navigation->setNavigationBarHidden(true);

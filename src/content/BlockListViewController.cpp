@@ -245,13 +245,13 @@ std::optional<Array> BlockListViewController::readCache() const
     if (path.empty())
         return std::nullopt;
     ListCacheWriter::shared().waitUntilWritten(path);
-    auto roots = foundation::KeyedArchive::read(path);
-    if (!roots)
-        return std::nullopt;
-    const Value& rows = (*roots)["collect" + m_aID];
+    Value rows;
+    if (auto roots = foundation::KeyedArchive::read(path))
+        rows = (*roots)["collect" + m_aID];
     if (!rows.array() || rows.array()->empty())
         return std::nullopt;
-    return *rows.array();
+    // The archive is gone by now: the rows move out rather than being copied beside it.
+    return std::move(rows.mutableArray());
 }
 
 void BlockListViewController::readCacheAtOpening()

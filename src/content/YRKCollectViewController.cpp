@@ -188,7 +188,7 @@ std::optional<std::string> YRKCollectViewController::keyAt(int row) const
     const auto* entries = mine.dictionary();
     if (!entries || row < 0 || static_cast<std::size_t>(row) >= entries->size())
         return std::nullopt;
-    return entries->entries()[row].first;
+    return entries->at(static_cast<std::size_t>(row)).first;
 }
 
 int YRKCollectViewController::numberOfRowsInSection(ui::TableView&, int)

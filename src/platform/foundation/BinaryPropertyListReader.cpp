@@ -381,6 +381,21 @@ bool BinaryPropertyListReader::arrayItems(Reference object, std::vector<Referenc
     return found && (found->marker >> 4) == ArrayOf && references(*found, 0, items);
 }
 
+std::optional<BinaryPropertyListReader::ArrayView> BinaryPropertyListReader::array(Reference object) const
+{
+    const auto found = header(object);
+    if (!found || (found->marker >> 4) != ArrayOf)
+        return std::nullopt;
+    return ArrayView { found->payload, found->count };
+}
+
+std::optional<BinaryPropertyListReader::Reference> BinaryPropertyListReader::arrayItem(const ArrayView& array, std::uint64_t index) const
+{
+    if (index >= array.count)
+        return std::nullopt;
+    return readReference(array.payload + index * m_referenceSize);
+}
+
 bool BinaryPropertyListReader::dictionaryItems(Reference object, std::vector<Reference>& keys, std::vector<Reference>& values) const
 {
     const auto found = header(object);
@@ -407,6 +422,7 @@ struct BinaryPropertyListReader::Conversion {
     // exponentially.
     std::unordered_map<Reference, Value> done;
     std::size_t budget = 0;
+    Dictionary::KeySharing keySharing;
 };
 
 std::optional<Value> BinaryPropertyListReader::value(Reference object) const
@@ -468,7 +484,7 @@ std::optional<Value> BinaryPropertyListReader::convert(Reference object, int dep
                 return std::nullopt;
             entries.emplace_back(std::move(*name), std::move(*converted));
         }
-        result = Value(Dictionary::fromEntries(std::move(entries)));
+        result = Value(Dictionary::fromEntries(std::move(entries), &conversion.keySharing));
     }
     conversion.state[object] = Conversion::State::Done;
     conversion.done.emplace(object, *result);

@@ -41,6 +41,14 @@ public:
 
     // The references an array holds; false for any other object or a damaged one.
     bool arrayItems(Reference object, std::vector<Reference>& items) const;
+    // Where an array's references stand, to read them one by one without copying a long array's list.
+    struct ArrayView {
+        std::size_t payload = 0;
+        std::uint64_t count = 0;
+    };
+    std::optional<ArrayView> array(Reference object) const;
+    // The reference at `index`; nothing when the index is out of range or the reference is broken.
+    std::optional<Reference> arrayItem(const ArrayView& array, std::uint64_t index) const;
     // The references of a dictionary's keys and values, in file order; false for any other object.
     bool dictionaryItems(Reference object, std::vector<Reference>& keys, std::vector<Reference>& values) const;
     // The value of the dictionary entry whose key is the ASCII `key`; nothing when there is none.

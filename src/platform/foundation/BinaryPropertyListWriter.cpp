@@ -167,7 +167,7 @@ std::optional<BinaryPropertyListWriter::Reference> BinaryPropertyListWriter::add
         std::vector<Reference> keys, values;
         keys.reserve(value.size());
         values.reserve(value.size());
-        for (auto& [key, item] : *value.dictionary()) {
+        for (const auto& [key, item] : *value.dictionary()) {
             auto reference = addValue(item);
             if (!reference)
                 return std::nullopt;

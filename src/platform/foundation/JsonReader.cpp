@@ -11,7 +11,7 @@ namespace {
 
 using namespace simdjson;
 
-Value fromElement(dom::element element)
+Value fromElement(dom::element element, Dictionary::KeySharing& sharing)
 {
     switch (element.type()) {
     case dom::element_type::OBJECT: {
@@ -52,16 +52,16 @@ Value fromElement(dom::element element)
             // Of repeated keys the last one counts, as for repeated assignment.
             if (i + 1 < filled && fields[i + 1].key == fields[i].key)
                 continue;
-            entries.emplace_back(std::string(fields[i].key), fromElement(fields[i].value));
+            entries.emplace_back(std::string(fields[i].key), fromElement(fields[i].value, sharing));
         }
-        return Value(Dictionary::fromEntries(std::move(entries)));
+        return Value(Dictionary::fromEntries(std::move(entries), &sharing));
     }
     case dom::element_type::ARRAY: {
         const dom::array array = element.get_array().value_unsafe();
         Array items;
         items.reserve(array.size());
         for (const auto item : array)
-            items.push_back(fromElement(item));
+            items.push_back(fromElement(item, sharing));
         return Value(std::move(items));
     }
     case dom::element_type::STRING:
@@ -118,7 +118,7 @@ constexpr std::size_t onDemandMaximumDepth = 256;
 
 // The slower reader for documents with integers beyond 64 bits, which the tree parser refuses.
 template<typename Node>
-std::optional<Value> fromOnDemand(Node& node, std::size_t depth = 0)
+std::optional<Value> fromOnDemand(Node& node, Dictionary::KeySharing& sharing, std::size_t depth = 0)
 {
     if (depth >= onDemandMaximumDepth)
         return std::nullopt;
@@ -136,12 +136,12 @@ std::optional<Value> fromOnDemand(Node& node, std::size_t depth = 0)
             if (field.error() || field.unescaped_key().get(key))
                 return std::nullopt;
             ondemand::value item = field.value();
-            auto value = fromOnDemand(item, depth + 1);
+            auto value = fromOnDemand(item, sharing, depth + 1);
             if (!value)
                 return std::nullopt;
             entries.emplace_back(std::string(key), std::move(*value));
         }
-        return Value(Dictionary::fromEntries(std::move(entries)));
+        return Value(Dictionary::fromEntries(std::move(entries), &sharing));
     }
     case ondemand::json_type::array: {
         ondemand::array array;
@@ -152,7 +152,7 @@ std::optional<Value> fromOnDemand(Node& node, std::size_t depth = 0)
             ondemand::value item;
             if (element.get(item))
                 return std::nullopt;
-            auto value = fromOnDemand(item, depth + 1);
+            auto value = fromOnDemand(item, sharing, depth + 1);
             if (!value)
                 return std::nullopt;
             items.push_back(std::move(*value));
@@ -202,7 +202,8 @@ std::optional<Value> parseOnDemand(const padded_string& json)
     ondemand::document document;
     if (parser.iterate(json).get(document))
         return std::nullopt;
-    auto value = fromOnDemand(document);
+    Dictionary::KeySharing sharing;
+    auto value = fromOnDemand(document, sharing);
     // Only a document read to its very end has no trailing content.
     if (!value || document.current_location().error() != OUT_OF_BOUNDS)
         return std::nullopt;
@@ -221,8 +222,10 @@ std::optional<Value> JsonReader::parse(std::string_view json, Fragments fragment
     dom::element root;
     const error_code error = parser.parse(padded).get(root);
     std::optional<Value> value;
-    if (!error)
-        value = fromElement(root);
+    if (!error) {
+        Dictionary::KeySharing sharing;
+        value = fromElement(root, sharing);
+    }
     else if (error == NUMBER_ERROR)
         value = parseOnDemand(padded);
     if (value && fragments == Fragments::Rejected && !value->isArray() && !value->isDictionary())

@@ -2,10 +2,12 @@
 
 #include "platform/foundation/BinaryPropertyListReader.h"
 #include "platform/foundation/BinaryPropertyListWriter.h"
+#include "platform/foundation/MappedFile.h"
 #include "platform/foundation/PropertyListNode.h"
 #include "platform/foundation/Sandbox.h"
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -71,7 +73,7 @@ public:
             std::vector<Reference> keyUids, itemUids;
             keyUids.reserve(value.size());
             itemUids.reserve(value.size());
-            for (auto& [key, item] : *value.dictionary()) {
+            for (const auto& [key, item] : *value.dictionary()) {
                 const auto uid = encode(item);
                 if (!uid)
                     return std::nullopt;
@@ -142,12 +144,13 @@ private:
 
 class Decoder {
 public:
-    Decoder(const BinaryPropertyListReader& reader, std::vector<BinaryPropertyListReader::Reference> objects, std::size_t budget)
+    Decoder(const BinaryPropertyListReader& reader, BinaryPropertyListReader::ArrayView objects, std::size_t budget,
+        std::function<void()> dropInput)
         : m_reader(reader)
-        , m_objects(std::move(objects))
-        , m_state(m_objects.size(), State::New)
-        , m_decoded(m_objects.size())
+        , m_objects(objects)
+        , m_state(m_objects.count, State::New)
         , m_budget(budget)
+        , m_dropInput(std::move(dropInput))
     {
     }
 
@@ -155,26 +158,34 @@ public:
     std::optional<Value> decodeReference(BinaryPropertyListReader::Reference uidObject, int depth)
     {
         const auto index = m_reader.uid(uidObject);
-        if (!index || *index >= m_objects.size() || depth > maximumPlistDepth)
+        if (!index || *index >= m_objects.count || depth > maximumPlistDepth)
             return std::nullopt;
         // Shared objects decode once, which also keeps crafted archives from growing exponentially.
         auto& state = m_state[*index];
         if (state == State::Done)
-            return charged(m_decoded[*index]);
+            return charged(m_decoded.at(*index));
         if (state == State::InProgress)
             return std::nullopt;
         const State before = state;
         state = State::InProgress;
-        auto value = decodeObject(m_objects[*index], *index, depth);
+        // The rows of a long list lie one after another: what was read for the last few thousand objects is
+        // seldom read again, and need not be held while the rest is decoded.
+        if (m_dropInput && ++m_sinceDrop == dropInterval) {
+            m_sinceDrop = 0;
+            m_dropInput();
+        }
+        const auto object = m_reader.arrayItem(m_objects, *index);
+        auto value = object ? decodeObject(*object, *index, depth) : std::nullopt;
         if (!value)
             return std::nullopt;
-        // Most texts are met once: one kept only from its second use on saves copying every unique one.
-        if (value->isText() && before == State::New) {
+        // Most objects are met once (every row of a list): one kept only from its second use on spares a table
+        // as long as the archive. An object decoded twice before it is kept still keeps shared trees linear.
+        if (before == State::New) {
             m_state[*index] = State::SeenOnce;
             return charged(std::move(*value));
         }
         m_state[*index] = State::Done;
-        m_decoded[*index] = *value;
+        m_decoded.emplace(*index, *value);
         return charged(std::move(*value));
     }
 
@@ -262,19 +273,20 @@ private:
                 return std::nullopt;
             entries.emplace_back(*key->textPointer(), std::move(*item));
         }
-        return Value(Dictionary::fromEntries(std::move(entries)));
+        return Value(Dictionary::fromEntries(std::move(entries), &m_keySharing));
     }
 
     // Every archived object names its class through a "$class" reference to a class description.
     const std::string* classNameOf(BinaryPropertyListReader::Reference classUid)
     {
         const auto index = m_reader.uid(classUid);
-        if (!index || *index >= m_objects.size())
+        const auto object = index ? m_reader.arrayItem(m_objects, *index) : std::nullopt;
+        if (!object)
             return nullptr;
         auto found = m_classNames.find(*index);
         if (found != m_classNames.end())
             return &found->second;
-        const auto name = m_reader.find(m_objects[*index], "$classname");
+        const auto name = m_reader.find(*object, "$classname");
         auto text = name && m_reader.kind(*name) == BinaryPropertyListReader::Kind::Text ? m_reader.text(*name) : std::nullopt;
         if (!text)
             return nullptr;
@@ -282,13 +294,45 @@ private:
     }
 
     const BinaryPropertyListReader& m_reader;
-    std::vector<BinaryPropertyListReader::Reference> m_objects;
+    BinaryPropertyListReader::ArrayView m_objects;
     std::vector<State> m_state;
-    std::vector<Value> m_decoded;
+    std::unordered_map<std::uint64_t, Value> m_decoded;
     std::unordered_map<std::uint64_t, std::string> m_classNames;
     std::optional<BinaryPropertyListReader::Reference> m_unknown;
     std::size_t m_budget;
+    static constexpr std::size_t dropInterval = 4096;
+    std::function<void()> m_dropInput;
+    std::size_t m_sinceDrop = 0;
+    Dictionary::KeySharing m_keySharing;
 };
+
+std::optional<Dictionary> decodeArchive(std::string_view bytes, std::function<void()> dropInput)
+{
+    auto reader = BinaryPropertyListReader::open(bytes);
+    if (!reader)
+        return std::nullopt;
+    const auto archive = reader->top();
+    const auto archiver = reader->find(archive, "$archiver");
+    const auto top = reader->find(archive, "$top");
+    const auto objects = reader->find(archive, "$objects");
+    std::vector<BinaryPropertyListReader::Reference> rootKeys, rootValues;
+    const auto objectList = objects ? reader->array(*objects) : std::nullopt;
+    if (!archiver || !reader->textEquals(*archiver, "NSKeyedArchiver")
+        || !top || !reader->dictionaryItems(*top, rootKeys, rootValues) || !objectList)
+        return std::nullopt;
+
+    Decoder decoder(*reader, *objectList, bytes.size() * 64, std::move(dropInput));
+    std::vector<Dictionary::Entry> roots;
+    roots.reserve(rootKeys.size());
+    for (std::size_t i = 0; i < rootKeys.size(); ++i) {
+        auto name = reader->key(rootKeys[i]);
+        auto value = decoder.decodeReference(rootValues[i], 0);
+        if (!name || !value)
+            return std::nullopt;
+        roots.emplace_back(std::move(*name), std::move(*value));
+    }
+    return Dictionary::fromEntries(std::move(roots));
+}
 
 }
 
@@ -300,7 +344,7 @@ std::optional<std::string> KeyedArchive::encode(const Dictionary& roots)
     std::vector<std::string> rootNames;
     rootNames.reserve(roots.size());
     std::vector<Reference> topKeys, topValues;
-    for (auto& [key, value] : roots) {
+    for (const auto& [key, value] : roots) {
         auto uid = encoder.encode(value);
         if (!uid)
             return std::nullopt;
@@ -315,30 +359,7 @@ std::optional<std::string> KeyedArchive::encode(const Dictionary& roots)
 
 std::optional<Dictionary> KeyedArchive::decode(std::string_view bytes)
 {
-    auto reader = BinaryPropertyListReader::open(bytes);
-    if (!reader)
-        return std::nullopt;
-    const auto archive = reader->top();
-    const auto archiver = reader->find(archive, "$archiver");
-    const auto top = reader->find(archive, "$top");
-    const auto objects = reader->find(archive, "$objects");
-    std::vector<BinaryPropertyListReader::Reference> objectList, rootKeys, rootValues;
-    if (!archiver || !reader->textEquals(*archiver, "NSKeyedArchiver")
-        || !top || !reader->dictionaryItems(*top, rootKeys, rootValues)
-        || !objects || !reader->arrayItems(*objects, objectList))
-        return std::nullopt;
-
-    Decoder decoder(*reader, std::move(objectList), bytes.size() * 64);
-    std::vector<Dictionary::Entry> roots;
-    roots.reserve(rootKeys.size());
-    for (std::size_t i = 0; i < rootKeys.size(); ++i) {
-        auto name = reader->key(rootKeys[i]);
-        auto value = decoder.decodeReference(rootValues[i], 0);
-        if (!name || !value)
-            return std::nullopt;
-        roots.emplace_back(std::move(*name), std::move(*value));
-    }
-    return Dictionary::fromEntries(std::move(roots));
+    return decodeArchive(bytes, {});
 }
 
 bool KeyedArchive::write(const Dictionary& roots, const std::filesystem::path& path)
@@ -351,6 +372,9 @@ bool KeyedArchive::write(const Dictionary& roots, const std::filesystem::path& p
 
 std::optional<Dictionary> KeyedArchive::read(const std::filesystem::path& path)
 {
+    // Mapped rather than read: a long list's archive is not held whole beside the list it becomes.
+    if (auto file = MappedFile::open(path))
+        return decodeArchive(file->bytes(), [&file] { file->dropPages(); });
     auto bytes = Sandbox::readTextFile(path);
     if (!bytes)
         return std::nullopt;

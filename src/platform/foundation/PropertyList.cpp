@@ -19,7 +19,7 @@ bool PropertyList::isPropertyListValue(const Value& value)
         }
         return true;
     case ValueType::Dictionary:
-        for (auto& [key, item] : *value.dictionary()) {
+        for (const auto& [key, item] : *value.dictionary()) {
             if (!isPropertyListValue(item))
                 return false;
         }

@@ -224,7 +224,7 @@ PlistNode plistNodeFromValue(const Value& value)
     }
     case ValueType::Dictionary: {
         PlistNode dictionary(plist_new_dict());
-        for (auto& [key, item] : *value.dictionary()) {
+        for (const auto& [key, item] : *value.dictionary()) {
             auto node = plistNodeFromValue(item);
             if (!node)
                 return nullptr;

@@ -438,7 +438,7 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries)
 {
 }
 
-Dictionary Dictionary::fromEntries(std::vector<Entry> entries)
+Dictionary Dictionary::fromEntries(std::vector<Entry> entries, KeySharing* sharing)
 {
     auto keyLess = [](const Entry& a, const Entry& b) { return a.first < b.first; };
     const bool strictlySorted = std::adjacent_find(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
@@ -472,23 +472,57 @@ Dictionary Dictionary::fromEntries(std::vector<Entry> entries)
         }
         entries.resize(out);
     }
-    dictionary.m_entries = std::move(entries);
+    dictionary.m_values.reserve(entries.size());
+    std::vector<std::string> keys;
+    keys.reserve(entries.size());
+    for (auto& [key, value] : entries) {
+        keys.push_back(std::move(key));
+        dictionary.m_values.push_back(std::move(value));
+    }
+    if (!keys.empty())
+        dictionary.m_keys = sharing ? sharing->share(std::move(keys)) : std::make_shared<std::vector<std::string>>(std::move(keys));
     return dictionary;
 }
 
-std::vector<Dictionary::Entry>::iterator Dictionary::lowerBound(std::string_view key)
+std::shared_ptr<std::vector<std::string>> Dictionary::KeySharing::share(std::vector<std::string> keys)
 {
-    return std::lower_bound(m_entries.begin(), m_entries.end(), key,
-        [](const Entry& entry, std::string_view k) { return std::string_view(entry.first) < k; });
+    for (const auto& list : m_recent) {
+        if (*list == keys)
+            return list;
+    }
+    auto list = std::make_shared<std::vector<std::string>>(std::move(keys));
+    if (m_recent.size() < remembered)
+        m_recent.push_back(list);
+    else
+        m_recent[m_next++ % remembered] = list;
+    return list;
+}
+
+std::size_t Dictionary::lowerBound(std::string_view key) const
+{
+    if (!m_keys)
+        return 0;
+    auto it = std::lower_bound(m_keys->begin(), m_keys->end(), key,
+        [](const std::string& candidate, std::string_view k) { return std::string_view(candidate) < k; });
+    return static_cast<std::size_t>(it - m_keys->begin());
+}
+
+std::vector<std::string>& Dictionary::ownKeys()
+{
+    // A list no other dictionary holds may change in place; readers on other threads hold their own copies.
+    if (!m_keys)
+        m_keys = std::make_shared<std::vector<std::string>>();
+    else if (m_keys.use_count() > 1)
+        m_keys = std::make_shared<std::vector<std::string>>(*m_keys);
+    return *m_keys;
 }
 
 const Value* Dictionary::find(std::string_view key) const
 {
-    auto it = std::lower_bound(m_entries.begin(), m_entries.end(), key,
-        [](const Entry& entry, std::string_view k) { return std::string_view(entry.first) < k; });
-    if (it == m_entries.end() || it->first != key)
+    const std::size_t index = lowerBound(key);
+    if (index == m_values.size() || (*m_keys)[index] != key)
         return nullptr;
-    return &it->second;
+    return &m_values[index];
 }
 
 const Value& Dictionary::operator[](std::string_view key) const
@@ -499,20 +533,46 @@ const Value& Dictionary::operator[](std::string_view key) const
 
 void Dictionary::set(std::string key, Value value)
 {
-    auto it = lowerBound(key);
-    if (it != m_entries.end() && it->first == key)
-        it->second = std::move(value);
-    else
-        m_entries.emplace(it, std::move(key), std::move(value));
+    const std::size_t index = lowerBound(key);
+    if (index < m_values.size() && (*m_keys)[index] == key) {
+        m_values[index] = std::move(value);
+        return;
+    }
+    auto& keys = ownKeys();
+    keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(index), std::move(key));
+    m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(index), std::move(value));
 }
 
 bool Dictionary::remove(std::string_view key)
 {
-    auto it = lowerBound(key);
-    if (it == m_entries.end() || it->first != key)
+    const std::size_t index = lowerBound(key);
+    if (index == m_values.size() || (*m_keys)[index] != key)
         return false;
-    m_entries.erase(it);
+    auto& keys = ownKeys();
+    keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(index));
+    m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(index));
     return true;
+}
+
+void Dictionary::clear()
+{
+    m_keys.reset();
+    m_values.clear();
+}
+
+void Dictionary::reserve(std::size_t count)
+{
+    m_values.reserve(count);
+    ownKeys().reserve(count);
+}
+
+bool operator==(const Dictionary& a, const Dictionary& b)
+{
+    if (a.m_values.size() != b.m_values.size())
+        return false;
+    if (a.m_keys != b.m_keys && a.m_keys && b.m_keys && *a.m_keys != *b.m_keys)
+        return false;
+    return a.m_values == b.m_values;
 }
 
 std::string describe(const Value& value)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,36 +117,93 @@ private:
     Storage m_storage;
 };
 
-// A dictionary with text keys kept in sorted (byte-wise) order.
+// A dictionary with text keys kept in sorted (byte-wise) order. The keys are held apart from the values, so
+// that dictionaries with the same keys (the rows of one list) can share one key list; a change to a shared list's
+// keys copies it first.
 class Dictionary {
 public:
     using Entry = std::pair<std::string, Value>;
-    using const_iterator = std::vector<Entry>::const_iterator;
+    // What iterating yields: a key and its value, both read-only and valid while the dictionary is unchanged.
+    using Item = std::pair<const std::string&, const Value&>;
+
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Item;
+        using reference = Item;
+        using difference_type = std::ptrdiff_t;
+        struct pointer {
+            Item item;
+            const Item* operator->() const { return &item; }
+        };
+
+        const_iterator() = default;
+        Item operator*() const { return { *m_key, *m_value }; }
+        pointer operator->() const { return { **this }; }
+        const_iterator& operator++()
+        {
+            ++m_key;
+            ++m_value;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            auto before = *this;
+            ++*this;
+            return before;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.m_value == b.m_value; }
+
+    private:
+        friend class Dictionary;
+        const_iterator(const std::string* key, const Value* value) : m_key(key), m_value(value) { }
+        const std::string* m_key = nullptr;
+        const Value* m_value = nullptr;
+    };
+
+    // Lends its key lists to the dictionaries made through it with the same keys. One per parse or decode, on
+    // one thread; the lists stay with the dictionaries when it goes.
+    class KeySharing {
+    public:
+        std::shared_ptr<std::vector<std::string>> share(std::vector<std::string> keys);
+
+    private:
+        // Rows mostly come one shape after another: a few recent lists find nearly every match.
+        static constexpr std::size_t remembered = 8;
+        std::vector<std::shared_ptr<std::vector<std::string>>> m_recent;
+        std::size_t m_next = 0;
+    };
 
     Dictionary() = default;
     Dictionary(std::initializer_list<Entry> entries);
     // Sorts the entries; of duplicate keys the last one wins.
-    static Dictionary fromEntries(std::vector<Entry> entries);
+    static Dictionary fromEntries(std::vector<Entry> entries, KeySharing* sharing = nullptr);
 
     const Value* find(std::string_view key) const;
     const Value& operator[](std::string_view key) const; // absent when missing
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     void set(std::string key, Value value);
     bool remove(std::string_view key);
-    void clear() { m_entries.clear(); }
-    void reserve(std::size_t count) { m_entries.reserve(count); }
+    void clear();
+    void reserve(std::size_t count);
 
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
-    const std::vector<Entry>& entries() const { return m_entries; }
+    // The entry at `index` in key order; index < size().
+    Item at(std::size_t index) const { return { (*m_keys)[index], m_values[index] }; }
+    std::size_t size() const { return m_values.size(); }
+    bool empty() const { return m_values.empty(); }
+    const_iterator begin() const { return { m_keys ? m_keys->data() : nullptr, m_values.data() }; }
+    const_iterator end() const { return { m_keys ? m_keys->data() + m_keys->size() : nullptr, m_values.data() + m_values.size() }; }
 
-    friend bool operator==(const Dictionary& a, const Dictionary& b) { return a.m_entries == b.m_entries; }
+    friend bool operator==(const Dictionary& a, const Dictionary& b);
 
 private:
-    std::vector<Entry>::iterator lowerBound(std::string_view key);
-    std::vector<Entry> m_entries;
+    // The index of the first key not below `key`.
+    std::size_t lowerBound(std::string_view key) const;
+    // The key list, copied first when another dictionary shares it.
+    std::vector<std::string>& ownKeys();
+
+    std::shared_ptr<std::vector<std::string>> m_keys;
+    std::vector<Value> m_values;
 };
 
 // The value as Objective-C's "%@" prints it: "(null)" for absent or null, texts as they are,

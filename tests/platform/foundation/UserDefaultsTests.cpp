@@ -60,13 +60,13 @@ Dictionary sampleValues()
 TEST_F(UserDefaultsTest, ValuesSurviveARestartInABinaryPropertyList)
 {
     auto values = sampleValues();
-    for (auto& [key, value] : values)
+    for (const auto& [key, value] : values)
         ASSERT_TRUE(defaults().setObject(value, key)) << key;
     EXPECT_TRUE(defaults().synchronize());
 
     UserDefaults::resetStandard();
     EXPECT_EQ(defaults().dictionaryRepresentation(), values);
-    for (auto& [key, value] : values)
+    for (const auto& [key, value] : values)
         EXPECT_EQ(defaults().objectForKey(key), value) << key;
 
     auto bytes = Sandbox::readTextFile(file());

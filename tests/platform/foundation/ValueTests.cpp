@@ -1,4 +1,5 @@
 #include "platform/foundation/Value.h"
+#include "platform/foundation/JsonReader.h"
 
 #include <gtest/gtest.h>
 
@@ -223,6 +224,24 @@ TEST(ValueTests, CopiesAreIndependentAfterMutation)
     Value fromNull = Value::null();
     fromNull.set("k", "v");
     EXPECT_EQ(fromNull["k"], Value("v"));
+}
+
+TEST(ValueTests, RowsReadTogetherChangeApart)
+{
+    // The rows of one reply hold their keys in one shared list; a change to one row's keys leaves the others be.
+    auto reply = JsonReader::parse(R"([{"id":1,"title":"a"},{"id":2,"title":"b"},{"id":3,"title":"c"}])");
+    ASSERT_TRUE(reply);
+    Value first = (*reply)[0];
+    first.set("added", true);
+    first.mutableDictionary().remove("title");
+    Dictionary& second = reply->mutableArray()[1].mutableDictionary();
+    second.set("aa", 0);
+    second.set("title", "changed");
+    EXPECT_EQ(describe(first), "{\n    added = 1;\n    id = 1;\n}");
+    EXPECT_EQ(describe((*reply)[0]), "{\n    id = 1;\n    title = a;\n}");
+    EXPECT_EQ(describe((*reply)[1]), "{\n    aa = 0;\n    id = 2;\n    title = changed;\n}");
+    EXPECT_EQ(describe((*reply)[2]), "{\n    id = 3;\n    title = c;\n}");
+    EXPECT_EQ((*reply)[2], Value(Dictionary { { "title", "c" }, { "id", 3 } }));
 }
 
 TEST(ValueTests, EqualityComparesNumbersByValueAndOtherwiseByTypeAndContents)
