@@ -37,26 +37,10 @@ bool environmentNamesProxy()
 
 std::string_view CurlHandle::acceptedEncodings()
 {
-    // Named as libcurl names them for an empty setting; worked out once, as libcurl builds that list anew at every
-    // setting of an empty one.
-    static const std::string names = [] {
-        std::string list;
-        const auto add = [&list](const char* name) {
-            if (!list.empty())
-                list += ", ";
-            list += name;
-        };
+    // What the phone's URL loading accepts; libcurl still decodes any other coding it knows that a server sends.
+    static const std::string_view names = [] {
         const curl_version_info_data* info = curl_version_info(CURLVERSION_NOW);
-        const auto features = info ? info->features : 0;
-        if (features & CURL_VERSION_LIBZ) {
-            add("deflate");
-            add("gzip");
-        }
-        if (features & CURL_VERSION_BROTLI)
-            add("br");
-        if (features & CURL_VERSION_ZSTD)
-            add("zstd");
-        return list;
+        return info && (info->features & CURL_VERSION_LIBZ) ? "gzip, deflate" : "";
     }();
     return names;
 }

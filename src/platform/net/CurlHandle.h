@@ -28,7 +28,7 @@ public:
     CurlHandle(const CurlHandle&) = delete;
     CurlHandle& operator=(const CurlHandle&) = delete;
 
-    // The codings this libcurl decodes, as sent in Accept-Encoding; empty when it decodes none.
+    // The codings sent in Accept-Encoding, as the phone sends them; empty when this libcurl decodes none.
     static std::string_view acceptedEncodings();
 
     // The transfer's settings; each returns false when libcurl refuses one.
