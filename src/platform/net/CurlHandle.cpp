@@ -77,6 +77,17 @@ bool CurlHandle::set(CURLoption option, Value value)
     return false;
 }
 
+template<typename Kept, typename Value>
+bool CurlHandle::setKept(CURLoption option, Kept& kept, Kept wanted, Value value)
+{
+    if (kept == wanted)
+        return true;
+    if (!set(option, value))
+        return false;
+    kept = wanted;
+    return true;
+}
+
 bool CurlHandle::setSharedOptions()
 {
     return set(CURLOPT_PROTOCOLS_STR, "http,https")
@@ -181,24 +192,14 @@ bool CurlHandle::setUrl(const std::string& url)
         m_hasUrl = true;
     }
     const bool secure = startsWithHttps(url);
-    if (secure == m_secureRedirects)
-        return true;
     // What came over TLS never leads on to plain HTTP.
-    if (!set(CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https"))
-        return false;
-    m_secureRedirects = secure;
-    return true;
+    return setKept(CURLOPT_REDIR_PROTOCOLS_STR, m_secureRedirects, secure, secure ? "https" : "http,https");
 }
 
 bool CurlHandle::setFields(curl_slist* fields)
 {
     // libcurl keeps the pointer and reads the lines at each transfer, so new lines at the same place need no setting.
-    if (fields == m_fields)
-        return true;
-    if (!set(CURLOPT_HTTPHEADER, fields))
-        return false;
-    m_fields = fields;
-    return true;
+    return setKept(CURLOPT_HTTPHEADER, m_fields, fields, fields);
 }
 
 bool CurlHandle::setStandardFields(std::string_view agent)
@@ -231,22 +232,12 @@ bool CurlHandle::setPost(const std::string& body)
 
 bool CurlHandle::setTimeout(long timeout)
 {
-    if (timeout == m_timeout)
-        return true;
-    if (!set(CURLOPT_TIMEOUT_MS, timeout))
-        return false;
-    m_timeout = timeout;
-    return true;
+    return setKept(CURLOPT_TIMEOUT_MS, m_timeout, timeout, timeout);
 }
 
 bool CurlHandle::setFollowRedirects(bool follow)
 {
-    if (follow == m_follow)
-        return true;
-    if (!set(CURLOPT_FOLLOWLOCATION, follow ? 1L : 0L))
-        return false;
-    m_follow = follow;
-    return true;
+    return setKept(CURLOPT_FOLLOWLOCATION, m_follow, follow, follow ? 1L : 0L);
 }
 
 bool CurlHandle::setTrustedCertificates(std::uint64_t generation, const std::string& pem)

@@ -72,6 +72,9 @@ private:
     bool setFields(curl_slist* fields);
     template<typename Value>
     bool set(CURLoption option, Value value);
+    // Sets an option the handle keeps between transfers only when `wanted` differs from what it holds.
+    template<typename Kept, typename Value>
+    bool setKept(CURLoption option, Kept& kept, Kept wanted, Value value);
 
     static size_t appendBody(char* data, size_t size, size_t count, void* handle);
     static size_t collectField(char* data, size_t size, size_t count, void* handle);
