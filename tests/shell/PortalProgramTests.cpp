@@ -12,6 +12,11 @@ using testing_shell::TemporaryFolder;
 
 namespace {
 
+// The user centre's login with the demo account, up to the nickname it shows.
+const char* const logInToTheDemoAccount = "wait-for 用户中心\ntap-text 用户中心\nwait-for 自动登录\n"
+                                          "tap-text 用户名\ntype 13800000000\ntap-text '密   码'\ntype demo123\ntap-text 登录\n"
+                                          "wait-for 演示用户\n";
+
 // A small grey PNG in the test's folder, for the image picker.
 std::filesystem::path writePicture(const TemporaryFolder& folder, const std::string& name)
 {
@@ -124,9 +129,7 @@ TEST(PortalProgramTests, TheDemoAccountLogsInAndKeepsItsNicknameAndAvatar)
     TemporaryFolder folder("program-demo-account");
     const auto picture = writePicture(folder, "face.png");
     const auto run = runPortal(folder, "demo --script SCRIPT",
-        "wait-for 用户中心\ntap-text 用户中心\nwait-for 自动登录\n"
-        "tap-text 用户名\ntype 13800000000\ntap-text '密   码'\ntype demo123\ntap-text 登录\n"
-        "wait-for 演示用户\ndefaults\n"
+        std::string(logInToTheDemoAccount) + "defaults\n"
         "tap-text 完善个人资料\ntap-text 请输入昵称\ntype 小演\ntap-text 确定\nwait-for 小演\n"
         "tap 50 100\nalert-tap 从手机相册选取\nwait 1\npick-image " + picture.string() + "\nwait 1\nsettle\n"
         "tap-text 注销\ntap-text 登录\nsettle\ndefaults\ntree\nquit\n");
@@ -164,9 +167,7 @@ TEST(PortalProgramTests, TheDemoListsReopensAndDeletesAFavourite)
 {
     TemporaryFolder folder("program-favourites");
     const auto run = runPortal(folder, "demo --script SCRIPT",
-        "wait-for 用户中心\ntap-text 用户中心\nwait-for 自动登录\n"
-        "tap-text 用户名\ntype 13800000000\ntap-text '密   码'\ntype demo123\ntap-text 登录\nwait-for 演示用户\n"
-        "tap-text 新闻动态\nwait 1\nsettle\ntap-text 华信研发中心迁入高新区新址\nwait 3\nsettle\n"
+        std::string(logInToTheDemoAccount) + "tap-text 新闻动态\nwait 1\nsettle\ntap-text 华信研发中心迁入高新区新址\nwait 3\nsettle\n"
         "tap 300 37\ntap-text 收藏\ntap-text 用户中心\nwait 1\ntap-text 我的收藏\nwait 1\n"
         "wait-for 新研发中心面积八千平方米，可容纳六百名研发人员同时办公。\n"
         "tap 160 87\nwait-for 新闻动态详情\ntap-text 返回\nwait 1\n"
