@@ -12,7 +12,7 @@
 #include "platform/kits/Keychain.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -467,7 +467,7 @@ TEST_F(UsercenterTest, AFailedUploadShowsTheNoticeForTwoSeconds)
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->pixelAt(0, 0), 0x00ff00ffu);
     sim.wait(2.5);
-    EXPECT_EQ(ui::DeviceDriver::findView("更改出错"), nullptr);
+    EXPECT_EQ(driver::DeviceDriver::findView("更改出错"), nullptr);
 }
 
 TEST_F(UsercenterTest, BackPopsAPushedScreenButNotTheTabRoot)
