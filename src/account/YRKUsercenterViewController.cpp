@@ -4,6 +4,7 @@
 #include "account/YRKStoredPassword.h"
 #include "account/registeredViewController.h"
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
 #include "content/YRKCollectViewController.h"
 #include "navigation/HeaderBackButton.h"
 #include "navigation/VarexTabBarControllerSupport.h"
@@ -406,7 +407,7 @@ void YRKUsercenterViewController::login()
 
     std::string avatar = foundation::replaceAll(replyText(first["userHeadImg"]), "''", "");
     ui::ImageFiller::shared().setImage(*m_selfimgview, avatar, nullptr, ControlState::Normal);
-    auto download = net::HttpClient().get(avatar);
+    auto download = net::HttpClient().get(avatar, {}, RequestTimeout::standard());
     if (download && download.response().statusCode() / 100 == 2 && !download.response().body().empty()) {
         auto& body = download.response().body();
         defaults().setObject(Value(foundation::Data(body.begin(), body.end())), "imgdata");
@@ -487,7 +488,7 @@ void YRKUsercenterViewController::enterbuttonclick()
     std::string address = foundation::percentEscapeUrl(foundation::describe(config["userserviceaddress"])
         + "/Default.aspx?type=UserManageNickModify&appid=" + foundation::describe(config["appsid"])
         + "&user_id=" + queryValue(defaults().objectForKey("userid")) + "&Nickname=" + queryValue(Value(nickname)));
-    auto result = net::HttpClient().get(address);
+    auto result = net::HttpClient().get(address, {}, RequestTimeout::standard());
     if (!result)
         return;
     auto json = foundation::JsonReader::parse(result.response().text());
