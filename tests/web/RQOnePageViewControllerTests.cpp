@@ -535,6 +535,7 @@ TEST(RQOnePageViewControllerTests, DragsStayOnTheScreenInsteadOfOpeningTheSideMe
             ASSERT_TRUE(w.simulator.drag(start, { start.x - 240, start.y }, 0.3));
             w.simulator.wait(0.5);
             EXPECT_FALSE(w.app->sideMenuCon()->isShowingRight()) << "drag at y " << start.y;
+            w.app->sideMenuCon()->showRootController(false);
         }
     }
 }
