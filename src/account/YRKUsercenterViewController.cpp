@@ -4,6 +4,7 @@
 #include "account/YRKStoredPassword.h"
 #include "account/registeredViewController.h"
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
 #include "content/YRKCollectViewController.h"
 #include "navigation/HeaderBackButton.h"
 #include "navigation/VarexTabBarControllerSupport.h"
@@ -17,13 +18,13 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/net/HttpClient.h"
-#include "platform/net/ImageDownloader.h"
 #include "platform/net/MultipartBody.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ImageFiller.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -405,8 +406,8 @@ void YRKUsercenterViewController::login()
     m_usernamelabel->setText(storedText("nickName"));
 
     std::string avatar = foundation::replaceAll(replyText(first["userHeadImg"]), "''", "");
-    net::ImageDownloader::shared().setImage(*m_selfimgview, avatar, nullptr, ControlState::Normal);
-    auto download = net::HttpClient().get(avatar);
+    ui::ImageFiller::shared().setImage(*m_selfimgview, avatar, nullptr, ControlState::Normal);
+    auto download = net::HttpClient().get(avatar, {}, RequestTimeout::standard());
     if (download && download.response().statusCode() / 100 == 2 && !download.response().body().empty()) {
         auto& body = download.response().body();
         defaults().setObject(Value(foundation::Data(body.begin(), body.end())), "imgdata");
@@ -487,7 +488,7 @@ void YRKUsercenterViewController::enterbuttonclick()
     std::string address = foundation::percentEscapeUrl(foundation::describe(config["userserviceaddress"])
         + "/Default.aspx?type=UserManageNickModify&appid=" + foundation::describe(config["appsid"])
         + "&user_id=" + queryValue(defaults().objectForKey("userid")) + "&Nickname=" + queryValue(Value(nickname)));
-    auto result = net::HttpClient().get(address);
+    auto result = net::HttpClient().get(address, {}, RequestTimeout::standard());
     if (!result)
         return;
     auto json = foundation::JsonReader::parse(result.response().text());
@@ -577,7 +578,7 @@ void YRKUsercenterViewController::didFinishPickingMediaWithInfo(kits::ImagePicke
     auto protector = shared_from_this();
     _sibada = media.edited ? media.edited : media.original;
     // A fill still pending from the login must not cover the new picture.
-    net::ImageDownloader::shared().cancelImageLoads(*m_selfimgview);
+    ui::ImageFiller::shared().cancelImageLoads(*m_selfimgview);
     startUpload();
     m_selfimgview->setImage(_sibada, ControlState::Normal);
     m_keepsPickedPicture = true;

@@ -2,6 +2,7 @@
 
 #include "account/YRKStoredPassword.h"
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "navigation/YRKNavbar.h"
 #include "platform/foundation/JsonReader.h"
@@ -306,7 +307,7 @@ std::optional<std::string> registeredViewController::requstdate(std::string_view
         // Each value escaped on its own, so that a "&" or "=" typed into a field stays inside that field.
         query += "&" + name + "=" + (value ? foundation::percentEscapeFormValue(*value) : std::string("(null)"));
     }
-    auto result = net::HttpClient().get(foundation::describe(settings()["serveripaddress"]) + query);
+    auto result = net::HttpClient().get(foundation::describe(settings()["serveripaddress"]) + query, {}, RequestTimeout::standard());
     if (!result)
         return std::nullopt;
     return result.response().text();

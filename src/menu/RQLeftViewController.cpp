@@ -4,6 +4,7 @@
 #include "account/YRKStoredPassword.h"
 #include "account/YRKUsercenterViewController.h"
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
 #include "menu/Uaboutview.h"
 #include "QrCode/BusinessCard.h"
 #include "QrCode/BusinessCardViewController.h"
@@ -46,7 +47,6 @@ namespace {
 constexpr const char* loginSucceeded = "登录成功";
 constexpr const char* loginPrompt = "立即登录";
 constexpr const char* defaultHead = "touxiang.png";
-constexpr double updateTimeout = 15.0;
 constexpr double scanStep = 0.02;
 constexpr int scanSteps = 130;
 const graphics::Rect lineStart { 30, 10, 220, 2 };
@@ -217,7 +217,7 @@ void RQLeftViewController::TouXiang()
         return;
     }
     graphics::ImagePtr picture;
-    auto download = net::HttpClient().get(address);
+    auto download = net::HttpClient().get(address, {}, RequestTimeout::standard());
     if (download && download.response().statusCode() / 100 == 2) {
         const auto& body = download.response().body();
         auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
@@ -294,8 +294,9 @@ void RQLeftViewController::checkForUpdate()
         showNotice("请检查网络链接...", "确认");
         return;
     }
-    auto result = net::HttpClient().get(address, {}, updateTimeout);
-    if (!result) {
+    auto result = net::HttpClient().get(address, {}, RequestTimeout::standard());
+    // An error page is no answer, whatever its body says.
+    if (!result || result.response().statusCode() / 100 != 2) {
         showNotice("更新失败，请稍后重试!", "确定");
         return;
     }

@@ -1,7 +1,7 @@
 #include "WebViewHarness.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/ScrollView.h"
 
 #include <chrono>
@@ -57,14 +57,14 @@ TEST_F(WebViewEngineTests, PagesWithoutViewportLayOutAt980AndShrinkWhenScaledToF
     webView->setScalesPageToFit(true);
     ASSERT_TRUE(load(server.url("/wide")));
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.documentElement.clientWidth"), "980");
-    auto wide = ui::DeviceDriver::visibleRect(*simulator.findView("Wide"));
+    auto wide = driver::DeviceDriver::visibleRect(*simulator.findView("Wide"));
     ASSERT_TRUE(wide);
     EXPECT_EQ(*wide, (graphics::Rect { 0, 20, 320, 32 }));
     EXPECT_EQ(webView->scrollView()->contentSize().width, 320);
 
     // Off: natural size.
     webView->setScalesPageToFit(false);
-    wide = ui::DeviceDriver::visibleRect(*simulator.findView("Wide"));
+    wide = driver::DeviceDriver::visibleRect(*simulator.findView("Wide"));
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->height(), 98);
 
@@ -72,7 +72,7 @@ TEST_F(WebViewEngineTests, PagesWithoutViewportLayOutAt980AndShrinkWhenScaledToF
     webView->setScalesPageToFit(true);
     ASSERT_TRUE(load(server.url("/narrow")));
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.documentElement.clientWidth"), "320");
-    auto narrow = ui::DeviceDriver::visibleRect(*simulator.findView("Narrow"));
+    auto narrow = driver::DeviceDriver::visibleRect(*simulator.findView("Narrow"));
     ASSERT_TRUE(narrow);
     EXPECT_EQ(*narrow, (graphics::Rect { 0, 20, 320, 50 }));
 }
