@@ -579,9 +579,12 @@ TEST_F(UsercenterTest, AScreenOutOfSightGivesUpItsViewAndStartsLoggedOutAgain)
     ASSERT_TRUE(sim.tapText("我的收藏"));
     sim.wait(1);
     server.clearRequests();
+    std::weak_ptr<ui::View> form = fresh->UnloginView();
 
     ui::Application::sharedApplication().receiveMemoryWarning();
     EXPECT_FALSE(fresh->isViewLoaded());
+    EXPECT_TRUE(form.expired()) << "the subviews go with the view";
+    EXPECT_EQ(fresh->UnloginView(), nullptr);
     fresh->navigationController()->popViewControllerAnimated(false);
     sim.wait(1);
     ASSERT_TRUE(fresh->isViewLoaded());
