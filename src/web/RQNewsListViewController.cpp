@@ -7,6 +7,7 @@
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -390,7 +391,9 @@ void RQNewsListViewController::share()
     Value config = settings();
     auto appsid = describe(config["appsid"]);
     auto id = describe(m_contentDic["id"]);
-    auto base = describe(config["sharesiteaddress"]) + "/NewsView.aspx?appid=" + appsid + "&id=" + id;
+    // The id is a query value: escaped, so that it can add no parameter of its own to the link.
+    auto base = describe(config["sharesiteaddress"]) + "/NewsView.aspx?appid=" + appsid + "&id="
+        + foundation::percentEscapeFormValue(id);
     std::string link;
     if (loggedIn()) {
         link = base + "&key=" + md5(appsid + userName());

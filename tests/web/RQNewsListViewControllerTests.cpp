@@ -279,3 +279,27 @@ TEST(RQNewsListViewControllerTests, ShareLinksTheKeyOnlyWhenLoggedInAndPublishes
     EXPECT_EQ(alerts[0].title, "提示");
     EXPECT_EQ(alerts[0].message, "未配置分享服务");
 }
+
+TEST(RQNewsListViewControllerTests, TheSharedLinkCarriesTheIdAsOneQueryValue)
+{
+    DetailWorld w;
+    w.login("13900000000");
+    auto detail = w.open(row(Value("5&appid=999#x")));
+    detail->share();
+    ASSERT_TRUE(w.simulator.alertTap("复制"));
+    ASSERT_FALSE(kits::ShareKit::shared().published().empty());
+    EXPECT_EQ(kits::ShareKit::shared().published().back().content.url,
+        "(null)/NewsView.aspx?appid=7&id=5%26appid%3D999%23x&key=" + foundation::md5Hex("713900000000"));
+}
+
+// The web view shows an error page's pictures as it shows any other page's.
+TEST(RQNewsListViewControllerTests, ThePictureListIsReadFromTheReplyWhateverItsStatus)
+{
+    DetailWorld w;
+    w.blocks.server().reply("/phone/NewsDetail.aspx", support::Reply::html(page).withStatus(404));
+    auto detail = w.open();
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return detail->aWebView() && detail->isReload() == 0 && !detail->aWebView()->isLoading(); }, 20));
+    w.simulator.settle();
+    EXPECT_EQ(detail->imgConArray(), (std::vector<std::string> { "/p/1.png", "/p/2.png", "https://example.test:8443/p/3.png" }));
+    EXPECT_EQ(detail->titleArray(), std::vector<std::string> { "  第二张 " });
+}
