@@ -351,7 +351,7 @@ void RQNewsListViewController::share()
     // A page opened from a push message knows only the item's id: the page's own title stands in for the row's, and
     // without one the text is the application's name alone.
     auto documentTitle = [this] {
-        auto webView = m_aWebView.lock();
+        auto webView = aWebView();
         return webView ? webView->stringByEvaluatingJavaScriptFromString("document.title") : std::string();
     };
     std::string title = m_contentDic["title"].isNullOrAbsent() ? documentTitle() : describe(m_contentDic["title"]);
