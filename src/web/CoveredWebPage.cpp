@@ -14,7 +14,6 @@
 
 namespace {
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
 
 }
@@ -87,7 +86,7 @@ void CoveredWebPage::reload()
 void CoveredWebPage::loadStarted(ui::WebView& webView)
 {
     webView.setUserInteractionEnabled(false);
-    webView.setScalesPageToFit(m_configuration.scalesPageToFit && !(m_configuration.naturalSizeFromIOS7 && isNewIOS()));
+    webView.setScalesPageToFit(m_configuration.scalesPageToFit && !(m_configuration.naturalSizeFromIOS7 && ui::isNewIOS()));
     WebPageHeader::showLoading(m_configuration.reloadButton, m_configuration.indicator, true);
     if (!m_cover.lock())
         return;

@@ -1,5 +1,6 @@
 #include "web/DFOnepageViewController.h"
 
+#include "app/ScreenSupport.h"
 #include "platform/foundation/UrlRequest.h"
 #include "platform/graphics/Color.h"
 #include "platform/kits/ProgressHud.h"
@@ -16,11 +17,6 @@ namespace {
 constexpr int backButtonTag = 10086;
 
 bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
-
-std::shared_ptr<DFOnepageViewController> self(const std::weak_ptr<ui::ViewController>& weak)
-{
-    return std::static_pointer_cast<DFOnepageViewController>(weak.lock());
-}
 
 }
 
@@ -44,7 +40,7 @@ void DFOnepageViewController::viewDidLoad()
 
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto header = WebPageHeader::create("bj.png", [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<DFOnepageViewController>(weak))
             page->goUpView();
     });
     header.back->setTag(backButtonTag);
@@ -52,10 +48,10 @@ void DFOnepageViewController::viewDidLoad()
 
     double top = WebPageHeader::buttonTop();
     header.addShareAndReload(top + 2, top + 2, [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<DFOnepageViewController>(weak))
             page->shareBtn();
     }, [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<DFOnepageViewController>(weak))
             page->buyibanaN();
     });
 

@@ -1,6 +1,7 @@
 #include "web/RQOnePageViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "navigation/FirstTabLayout.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "photos/KZPhoto.h"
@@ -34,11 +35,6 @@ int s_appearanceCount = 0;
 
 bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
 
-std::shared_ptr<RQOnePageViewController> self(const std::weak_ptr<ui::ViewController>& weak)
-{
-    return std::static_pointer_cast<RQOnePageViewController>(weak.lock());
-}
-
 }
 
 RQOnePageViewController::RQOnePageViewController(CreateKey key, std::string URLString, std::string planId, int otherId,
@@ -71,7 +67,7 @@ void RQOnePageViewController::viewDidLoad()
     auto me = std::static_pointer_cast<RQOnePageViewController>(shared_from_this());
     double top = WebPageHeader::buttonTop();
     auto header = WebPageHeader::create("back.png", [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<RQOnePageViewController>(weak))
             page->goUpView();
     }, m_titileLab);
     header.view->setTag(headerTag);
@@ -82,10 +78,10 @@ void RQOnePageViewController::viewDidLoad()
 
     if (!isBuilt()) {
         header.addShareAndReload(top, top + 2, [weak] {
-            if (auto page = self(weak))
+            if (auto page = self<RQOnePageViewController>(weak))
                 page->shareBtn();
         }, [weak] {
-            if (auto page = self(weak))
+            if (auto page = self<RQOnePageViewController>(weak))
                 page->buyibanaN();
         });
     }
@@ -112,7 +108,7 @@ void RQOnePageViewController::viewDidLoad()
     webView->addGestureRecognizer(ui::PanGestureRecognizer::create());
     header.view->addGestureRecognizer(ui::PanGestureRecognizer::create());
     auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-        if (auto page = self(weak))
+        if (auto page = self<RQOnePageViewController>(weak))
             page->tap(recognizer);
     });
     idle->setDelegate(me);
@@ -140,7 +136,7 @@ void RQOnePageViewController::webViewInformation()
         std::weak_ptr<ViewController> weak = weak_from_this();
         m_urlclick = foundation::NotificationCenter::defaultCenter().addObserver("urlclick", nullptr,
             [weak](const foundation::Notification& notification) {
-                if (auto page = self(weak))
+                if (auto page = self<RQOnePageViewController>(weak))
                     page->getUrl(notification);
             });
     }
@@ -151,7 +147,7 @@ void RQOnePageViewController::webViewInformation()
         foundation::Thread::detach([weak, address] {
             auto pictures = WebPictureList::fetch(address);
             foundation::RunLoop::main().post([weak, pictures = std::move(pictures)]() mutable {
-                if (auto page = self(weak))
+                if (auto page = self<RQOnePageViewController>(weak))
                     page->m_pictures = std::move(pictures);
             });
         });
