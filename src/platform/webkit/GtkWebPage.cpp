@@ -212,11 +212,25 @@ void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     switch (event) {
     case WEBKIT_LOAD_STARTED:
         self->m_failed = false;
+        self->m_loadingUrl = text(webkit_web_view_get_uri(view));
         self->m_client->loadStarted();
         break;
-    case WEBKIT_LOAD_COMMITTED:
-        self->m_client->loadCommitted(text(webkit_web_view_get_uri(view)));
+    case WEBKIT_LOAD_COMMITTED: {
+        std::string url = text(webkit_web_view_get_uri(view));
+        // A load to a port the engine refuses commits an empty page in its place and reports nothing.
+        if (url == "about:blank" && self->m_loadingUrl.rfind("about:", 0) != 0) {
+            GError* refused = g_error_new_literal(WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+                "Not allowed to use restricted network port");
+            foundation::Error failure = self->errorFor(refused);
+            g_error_free(refused);
+            self->cancelTimeout();
+            self->m_failed = true;
+            self->m_client->loadFailed(failure);
+            break;
+        }
+        self->m_client->loadCommitted(url);
         break;
+    }
     case WEBKIT_LOAD_FINISHED:
         self->cancelTimeout();
         // A failed load also ends here, after load-failed reported it.
@@ -224,6 +238,7 @@ void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
             self->m_client->loadFinished();
         break;
     case WEBKIT_LOAD_REDIRECTED:
+        self->m_loadingUrl = text(webkit_web_view_get_uri(view));
         break;
     }
 }
@@ -256,6 +271,8 @@ foundation::Error GtkWebPage::errorFor(const GError* error) const
     if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)
         return { foundation::webKitErrorDomain, static_cast<int>(foundation::WebKitErrorCode::FrameLoadInterruptedByPolicyChange),
             "Frame load interrupted" };
+    if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT)
+        return { foundation::webKitErrorDomain, static_cast<int>(foundation::WebKitErrorCode::CannotUseRestrictedPort), message };
     if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)
         return foundation::urlError(UrlErrorCode::UnsupportedUrl, "unsupported URL: " + message);
     if (error->domain == G_RESOLVER_ERROR)
