@@ -2,6 +2,7 @@
 
 #include "account/YRKStoredPassword.h"
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "navigation/YRKNavbar.h"
 #include "platform/foundation/JsonReader.h"
@@ -151,7 +152,7 @@ void registeredViewController::viewDidLoad()
     navbar->titlelabel()->setText(isReset() ? "找回密码" : "注册");
     navbar->leftbutton()->addTarget(weakSelf(), &registeredViewController::goback, ControlEvent::TouchUpInside);
     root.addSubview(navbar);
-    _Navbar = navbar;
+    m_Navbar = navbar;
 
     buildOnestep(headerHeight, areaHeight);
     buildLaststep(headerHeight, areaHeight, tall);
@@ -181,7 +182,7 @@ void registeredViewController::buildOnestep(double headerHeight, double areaHeig
     phone->setDelegate(weak);
     phoneBox->addSubview(phone);
     step->addSubview(phoneBox);
-    _Phonefiled = phone;
+    m_Phonefiled = phone;
 
     auto codeBox = makeBox({ 10, 175, 300, 30 });
     auto code = makeField({ 10, 5, 290, 20 }, codeTag, "请输入验证码");
@@ -189,7 +190,7 @@ void registeredViewController::buildOnestep(double headerHeight, double areaHeig
     code->setDelegate(weak);
     codeBox->addSubview(code);
     step->addSubview(codeBox);
-    _Codefiled = code;
+    m_Codefiled = code;
 
     auto makeAction = [&](const graphics::Rect& frame, int tag, const char* title) {
         auto button = ui::Button::create(frame, ui::ButtonType::RoundedRect);
@@ -211,7 +212,7 @@ void registeredViewController::buildOnestep(double headerHeight, double areaHeig
     m_buttontitlelabel = countdown;
 
     step->addSubview(makeAction({ 10, 240, 300, 44 }, nextButtonTag, "下一步"));
-    _OnestepView = step;
+    m_OnestepView = step;
     view()->addSubview(step);
 }
 
@@ -232,12 +233,12 @@ void registeredViewController::buildLaststep(double headerHeight, double areaHei
     box->addSubview(makeLabel({ 5, 50, 80, 20 }, "密    码:"));
     auto number = makeLabel({ 70, 10, 220, 20 }, {});
     box->addSubview(number);
-    _PhonenumberLabel = number;
+    m_PhonenumberLabel = number;
     auto password = makeField({ 70, 50, 220, 20 }, passwordTag, "请输入密码");
     password->setSecureTextEntry(true);
     password->setDelegate(weak);
     box->addSubview(password);
-    _Passwordfiled = password;
+    m_Passwordfiled = password;
     step->addSubview(box);
 
     auto registerButton = ui::Button::create({ 10, 150, 300, 44 }, ui::ButtonType::RoundedRect);
@@ -267,7 +268,7 @@ void registeredViewController::buildLaststep(double headerHeight, double areaHei
     hint->addSubview(remember);
     step->addSubview(hint);
 
-    _LaststepView = step;
+    m_LaststepView = step;
     view()->addSubview(step);
 }
 
@@ -306,7 +307,7 @@ std::optional<std::string> registeredViewController::requstdate(std::string_view
         // Each value escaped on its own, so that a "&" or "=" typed into a field stays inside that field.
         query += "&" + name + "=" + (value ? foundation::percentEscapeFormValue(*value) : std::string("(null)"));
     }
-    auto result = net::HttpClient().get(foundation::describe(settings()["serveripaddress"]) + query);
+    auto result = net::HttpClient().get(foundation::describe(settings()["serveripaddress"]) + query, {}, RequestTimeout::standard());
     if (!result)
         return std::nullopt;
     return result.response().text();
@@ -339,7 +340,7 @@ void registeredViewController::enterbuttonclik(ui::Control& sender)
 
 void registeredViewController::requestCode()
 {
-    std::string phone = text(_Phonefiled);
+    std::string phone = text(m_Phonefiled);
     if (!matchesWhole("^1\\d{10}$", phone)) {
         showAlert("手机号码格式不正确，请重填");
         return;
@@ -352,7 +353,7 @@ void registeredViewController::requestCode()
         showAlert(replyText(json));
         return;
     }
-    _PhonenumberContent = phone;
+    m_PhonenumberContent = phone;
     m_time = countdownSeconds;
     showCountdown();
     foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = weakSelf()] {
@@ -400,20 +401,20 @@ void registeredViewController::settitle()
 void registeredViewController::verifyCode()
 {
     auto json = parserjson(requstdate("VerificationCode",
-        { { "code", text(_Codefiled) }, { "phoneNum", _PhonenumberContent }, { "appid", appsid() } }));
+        { { "code", text(m_Codefiled) }, { "phoneNum", m_PhonenumberContent }, { "appid", appsid() } }));
     if (!replied(json, codeVerified)) {
         showAlert(replyText(json));
         return;
     }
-    if (auto label = _PhonenumberLabel.lock())
-        label->setText(_PhonenumberContent.value_or(""));
+    if (auto label = m_PhonenumberLabel.lock())
+        label->setText(m_PhonenumberContent.value_or(""));
     OnestepView()->setHidden(true);
     LaststepView()->setHidden(false);
 }
 
 void registeredViewController::setPassword()
 {
-    std::string password = text(_Passwordfiled);
+    std::string password = text(m_Passwordfiled);
     if (!matchesWhole("^[0-9a-zA-Z]{6,15}", password)) {
         showAlert("密码格式不正确，请重填(密码可以为纯数字、纯字母或二者组合 注意:字母区分大小写且长度在6-15位中间)");
         return;
@@ -422,7 +423,7 @@ void registeredViewController::setPassword()
     if (isReset())
         fields.emplace_back("types", "2");
     fields.emplace_back("appid", appsid());
-    fields.emplace_back("phoneNum", _PhonenumberContent);
+    fields.emplace_back("phoneNum", m_PhonenumberContent);
     fields.emplace_back("password", password);
     auto json = parserjson(requstdate("userRegister", fields));
     if (!replied(json, passwordSet)) {
@@ -432,8 +433,8 @@ void registeredViewController::setPassword()
     auto& defaults = foundation::UserDefaults::standard();
     defaults.setObject(Value("yes"), "IsAutologin");
     // The name and the password go together: without a code number neither is kept.
-    defaults.setObject(Value(_PhonenumberContent.value_or("")), "username");
-    YRKStoredPassword::setPassword(_PhonenumberContent ? password : std::string());
+    defaults.setObject(Value(m_PhonenumberContent.value_or("")), "username");
+    YRKStoredPassword::setPassword(m_PhonenumberContent ? password : std::string());
     showTabBar();
     popSelf();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/EntryScreen.h"
+#include "navigation/EntryScreen.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/kits/PushClientDelegate.h"

@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 
+#include "app/RequestTimeout.h"
 #include "data/RQJson.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/JsonReader.h"
@@ -27,7 +28,6 @@ using foundation::Value;
 namespace {
 
 constexpr int updateAlertTag = 102;
-constexpr double versionRequestTimeout = 5;
 constexpr double advertSeconds = 4.0;
 
 bool isReachable(const Value& settings, const char* probeHostKey)
@@ -41,7 +41,8 @@ std::string lastPathPart(const std::string& address)
     return slash == std::string::npos ? address : address.substr(slash + 1);
 }
 
-// The response of a GET; nothing when the address is no URL or no response came.
+// The response of a GET; nothing when the address is no URL, no response came or its status is not 2xx (an error
+// page is no answer, whatever its body).
 std::optional<net::HttpResponse> fetch(const std::string& address, double timeout = net::HttpRequest::defaultTimeout)
 {
     const auto url = foundation::Url::create(address);
@@ -50,6 +51,10 @@ std::optional<net::HttpResponse> fetch(const std::string& address, double timeou
     auto result = net::HttpClient().get(url->absoluteString(), {}, timeout);
     if (!result) {
         foundation::Log::log("request failed: ", result.error().message);
+        return std::nullopt;
+    }
+    if (result.response().statusCode() / 100 != 2) {
+        foundation::Log::log("request answered with status ", result.response().statusCode());
         return std::nullopt;
     }
     return std::move(result).response();
@@ -75,7 +80,7 @@ void AppDelegate::versionUpgrade()
         + std::to_string(m_XMLDict["appsid"].intValue());
     m_jsonoObj = {};
     dictsj = {};
-    if (const auto response = fetch(address, versionRequestTimeout)) {
+    if (const auto response = fetch(address, RequestTimeout::launch())) {
         // The push client and the device registration take a reply that parsed as a JSON object as proof that
         // the server answered.
         if (auto reply = foundation::JsonReader::parse(response->text()); reply && reply->isDictionary())
@@ -224,7 +229,7 @@ void AppDelegate::downAdpicture()
     auto& defaults = UserDefaults::standard();
     defaults.setObject(lastPathPart(address), "Adpicture");
     const auto response = fetch(address);
-    if (response && response->statusCode() / 100 == 2 && !response->body().empty())
+    if (response && !response->body().empty())
         defaults.setObject(foundation::Data(response->body().begin(), response->body().end()), "OldAdpicture");
     else
         defaults.removeObject("OldAdpicture");

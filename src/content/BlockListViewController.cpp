@@ -438,8 +438,10 @@ void BlockListViewController::takeLatePage1(const Page1& page1)
 void BlockListViewController::startBackgroundPage1()
 {
     std::weak_ptr<ViewController> weak = weak_from_this();
-    foundation::Thread::detach([weak, sources = sources(), &configuration = m_configuration] {
-        auto page1 = fetchPage1(configuration, sources);
+    // The configuration is an entry of the static table (each kind passes its forKind entry), so the thread may
+    // hold it past this screen.
+    foundation::Thread::detach([weak, sources = sources(), configuration = &m_configuration] {
+        auto page1 = fetchPage1(*configuration, sources);
         if (!page1)
             return;
         foundation::RunLoop::main().post([weak, page1 = std::move(*page1)] {

@@ -13,12 +13,12 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/kits/SideMenuContainer.h"
-#include "platform/net/ImageDownloader.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ImageFiller.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -274,7 +274,7 @@ void RQIndexViewController::fillEntryCell(ui::TableViewCell& cell, const Value& 
     if (auto* icon = dynamic_cast<ui::ImageView*>(content.viewWithTag(100))) {
         auto address = describe(settings["ipaddress"]) + describe(entry["imgurl"]);
         auto placeholder = graphics::Image::named(address.empty() ? "index.png" : "index1.png");
-        net::ImageDownloader::shared().setImage(*icon, address, placeholder);
+        ui::ImageFiller::shared().setImage(*icon, address, placeholder);
     }
     if (auto* name = dynamic_cast<ui::Label*>(content.viewWithTag(200)))
         name->setText(describe(entry["name"]));

@@ -9,10 +9,10 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
-#include "platform/net/ImageDownloader.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ImageFiller.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
@@ -230,7 +230,7 @@ void YRKCollectViewController::fillNews(ui::TableViewCell& cell, const Value& re
     subview<ui::Label>(cell, TitleTag).setText(shownText(record["title"]));
     subview<ui::Label>(cell, AbstractTag).setText(shownText(record["abstract"]));
     subview<ui::ImageView>(cell, LineTag).setImage(Image::named("xw_lxx.png"));
-    net::ImageDownloader::shared().setImage(subview<ui::ImageView>(cell, PictureTag), shownText(record["imageurl"]),
+    ui::ImageFiller::shared().setImage(subview<ui::ImageView>(cell, PictureTag), shownText(record["imageurl"]),
         Image::named("tpwjz.png"));
 }
 
@@ -252,7 +252,7 @@ void YRKCollectViewController::fillProduct(ui::TableViewCell& cell, const Value&
     subview<ui::ImageView>(cell, LineTag).setImage(Image::named("xw_lxx.png"));
     std::string address = shownText(record["imageurl"]);
     bool noPicture = address.empty() || address == shownText(settings()["nopictureaddress"]);
-    net::ImageDownloader::shared().setImage(subview<ui::ImageView>(cell, PictureTag), address,
+    ui::ImageFiller::shared().setImage(subview<ui::ImageView>(cell, PictureTag), address,
         Image::named(noPicture ? "product.png" : "tpwjz.png"));
 }
 

@@ -4,6 +4,7 @@
 #include "account/YRKStoredPassword.h"
 #include "account/YRKUsercenterViewController.h"
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
 #include "menu/Uaboutview.h"
 #include "QrCode/BusinessCard.h"
 #include "QrCode/BusinessCardViewController.h"
@@ -46,7 +47,6 @@ namespace {
 constexpr const char* loginSucceeded = "登录成功";
 constexpr const char* loginPrompt = "立即登录";
 constexpr const char* defaultHead = "touxiang.png";
-constexpr double updateTimeout = 15.0;
 constexpr double scanStep = 0.02;
 constexpr int scanSteps = 130;
 const graphics::Rect lineStart { 30, 10, 220, 2 };
@@ -103,11 +103,12 @@ void RQLeftViewController::viewDidLoad()
     background->setImage(Image::named("sz_bj.png"));
     root.addSubview(background);
 
-    m_imgHeadView = ui::ImageView::create({ 0, 0, 320, headHeight });
-    m_imgHeadView->setBackgroundColor(Color::clear());
-    m_imgHeadView->setUserInteractionEnabled(true);
-    m_imgHeadView->setHidden(true);
-    root.addSubview(m_imgHeadView);
+    auto head = ui::ImageView::create({ 0, 0, 320, headHeight });
+    head->setBackgroundColor(Color::clear());
+    head->setUserInteractionEnabled(true);
+    head->setHidden(true);
+    root.addSubview(head);
+    m_imgHeadView = head;
 
     auto items = ui::ImageView::create({ 0, 0, 320, height });
     items->setBackgroundColor(Color::clear());
@@ -120,29 +121,31 @@ void RQLeftViewController::viewDidLoad()
         for (const auto& entry : app->bartitle()) {
             if (entry["type"].textOr("") != "UserManage")
                 continue;
-            m_imgHeadView->setHidden(false);
+            head->setHidden(false);
             items->setFrame({ 0, headHeight, 320, height - headHeight });
         }
     }
 
-    buildHead(isNew);
+    buildHead(*head, isNew);
     buildItems(*items);
 }
 
-void RQLeftViewController::buildHead(bool isNew)
+void RQLeftViewController::buildHead(ui::View& head, bool isNew)
 {
     auto weak = weakSelf();
-    m_btnHeadImg = ui::Button::create({ 190, isNew ? 35.0 : 15.0, 80, 80 }, ui::ButtonType::Custom);
-    m_btnHeadImg->setClipsToBounds(true);
-    m_btnHeadImg->layer().setCornerRadius(40);
-    m_btnHeadImg->setImage(Image::named(defaultHead), ControlState::Normal);
-    m_btnHeadImg->addTarget(weak, &RQLeftViewController::AccountCenter, ControlEvent::TouchUpInside);
-    m_imgHeadView->addSubview(m_btnHeadImg);
+    auto picture = ui::Button::create({ 190, isNew ? 35.0 : 15.0, 80, 80 }, ui::ButtonType::Custom);
+    picture->setClipsToBounds(true);
+    picture->layer().setCornerRadius(40);
+    picture->setImage(Image::named(defaultHead), ControlState::Normal);
+    picture->addTarget(weak, &RQLeftViewController::AccountCenter, ControlEvent::TouchUpInside);
+    head.addSubview(picture);
+    m_btnHeadImg = picture;
 
-    m_btnNameCut = menuTextButton({ 140, isNew ? 125.0 : 105.0, 180, 20 }, 18);
-    m_btnNameCut->setTitle(loginPrompt, ControlState::Normal);
-    m_btnNameCut->addTarget(weak, &RQLeftViewController::AccountCenter, ControlEvent::TouchUpInside);
-    m_imgHeadView->addSubview(m_btnNameCut);
+    auto name = menuTextButton({ 140, isNew ? 125.0 : 105.0, 180, 20 }, 18);
+    name->setTitle(loginPrompt, ControlState::Normal);
+    name->addTarget(weak, &RQLeftViewController::AccountCenter, ControlEvent::TouchUpInside);
+    head.addSubview(name);
+    m_btnNameCut = name;
 }
 
 void RQLeftViewController::buildItems(ui::View& container)
@@ -169,10 +172,11 @@ void RQLeftViewController::buildItems(ui::View& container)
         container.addSubview(line);
     }
 
-    m_clearCacheButton = menuTextButton({ 190, 185, 120, 20 }, 16);
-    m_clearCacheButton->addTarget(weak, &RQLeftViewController::qingchu, ControlEvent::TouchUpInside);
+    auto clearCache = menuTextButton({ 190, 185, 120, 20 }, 16);
+    clearCache->addTarget(weak, &RQLeftViewController::qingchu, ControlEvent::TouchUpInside);
+    m_clearCacheButton = clearCache;
     updateClearCacheTitle();
-    container.addSubview(m_clearCacheButton);
+    container.addSubview(clearCache);
     auto icon = ui::ImageView::create({ 160, 185, 20, 20 });
     icon->setImage(Image::named(m_imageArray[3]));
     container.addSubview(icon);
@@ -180,7 +184,7 @@ void RQLeftViewController::buildItems(ui::View& container)
 
 void RQLeftViewController::viewWillAppear(bool)
 {
-    if (m_imgHeadView && !m_imgHeadView->isHidden())
+    if (auto head = imgHeadView(); head && !head->isHidden())
         initData();
     else
         foundation::Log::write("settings menu: no user centre, no head");
@@ -197,7 +201,9 @@ void RQLeftViewController::initData()
 
 void RQLeftViewController::TouXiang()
 {
-    if (!m_btnHeadImg)
+    auto picture = btnHeadImg();
+    auto nameButton = btnNameCut();
+    if (!picture || !nameButton)
         return;
     auto protector = shared_from_this();
     // The stored account as it is: an empty name or password is sent too, and nothing is written back.
@@ -210,27 +216,29 @@ void RQLeftViewController::TouXiang()
         return;
     }
 
-    m_btnNameCut->setTitle(replyText(first["nickName"]), ControlState::Normal);
+    nameButton->setTitle(replyText(first["nickName"]), ControlState::Normal);
     std::string address = replyText(first["userHeadImg"]);
     if (address.empty()) {
-        m_btnHeadImg->setImage(Image::named(defaultHead), ControlState::Normal);
+        picture->setImage(Image::named(defaultHead), ControlState::Normal);
         return;
     }
-    graphics::ImagePtr picture;
-    auto download = net::HttpClient().get(address);
+    graphics::ImagePtr shown;
+    auto download = net::HttpClient().get(address, {}, RequestTimeout::standard());
     if (download && download.response().statusCode() / 100 == 2) {
         const auto& body = download.response().body();
         auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
         if (auto decoded = Image::decode(bytes, 1, address))
-            picture = std::make_shared<const Image>(std::move(*decoded));
+            shown = std::make_shared<const Image>(std::move(*decoded));
     }
-    m_btnHeadImg->setImage(picture, ControlState::Normal);
+    picture->setImage(shown, ControlState::Normal);
 }
 
 void RQLeftViewController::showHeadLoggedOut()
 {
-    m_btnHeadImg->setImage(Image::named(defaultHead), ControlState::Normal);
-    m_btnNameCut->setTitle(loginPrompt, ControlState::Normal);
+    if (auto picture = btnHeadImg())
+        picture->setImage(Image::named(defaultHead), ControlState::Normal);
+    if (auto name = btnNameCut())
+        name->setTitle(loginPrompt, ControlState::Normal);
 }
 
 std::optional<std::string> RQLeftViewController::requstdate(const std::string& phoneNum, const std::string& two)
@@ -294,8 +302,9 @@ void RQLeftViewController::checkForUpdate()
         showNotice("请检查网络链接...", "确认");
         return;
     }
-    auto result = net::HttpClient().get(address, {}, updateTimeout);
-    if (!result) {
+    auto result = net::HttpClient().get(address, {}, RequestTimeout::standard());
+    // An error page is no answer, whatever its body says.
+    if (!result || result.response().statusCode() / 100 != 2) {
         showNotice("更新失败，请稍后重试!", "确定");
         return;
     }
@@ -361,7 +370,8 @@ void RQLeftViewController::updateClearCacheTitle()
 {
     char title[64];
     std::snprintf(title, sizeof title, "清除缓存(%.2fM)", static_cast<double>(folderSizeAtPath(foundation::Sandbox::caches())));
-    m_clearCacheButton->setTitle(std::string(title), ControlState::Normal);
+    if (auto button = clearCacheButton())
+        button->setTitle(std::string(title), ControlState::Normal);
 }
 
 float RQLeftViewController::folderSizeAtPath(const std::filesystem::path& path)

@@ -181,8 +181,9 @@ TEST(SplashAdvertTests, UnreachableHostAStillAsksAndAReplyThatIsNoJsonLeavesNoAn
     EXPECT_TRUE(world.simulator.openedURLs().empty());
     EXPECT_TRUE(world.frameShown());
 
-    for (const Reply& reply : { Reply::text("<html>busy</html>"), Reply::json("[1,2]"), Reply::notFound() }) {
-        SCOPED_TRACE(reply.body);
+    for (const Reply& reply : { Reply::text("<html>busy</html>"), Reply::json("[1,2]"), Reply::notFound(),
+             Reply::json(versionReply("1.1")).withStatus(500), Reply::json(versionReply("1.1")).withStatus(404) }) {
+        SCOPED_TRACE(reply.body + " " + std::to_string(reply.statusCode));
         world.setReachable(hostA, true);
         world.server.reply("/api.aspx", "app", reply);
         app = world.launch();
@@ -274,4 +275,19 @@ TEST(SplashAdvertTests, AFailedDownloadStoresNoPictureAndTheNextLaunchFetchesAga
     world.launch();
     EXPECT_EQ(world.downloads("/ad/missing.jpg"), 0u);
     EXPECT_EQ(world.server.requestsTo("/api.aspx", "image").size(), 1u) << "only the display's own request";
+}
+
+TEST(SplashAdvertTests, AnAdvertAddressTheServerDoesNotAnswerInTimeLeavesTheLaunchWithoutAdvert)
+{
+    SplashWorld world;
+    world.server.reply("/ad/a.png", Reply::bytes(png(graphics::Color::red()), "image/png"));
+    world.launch();
+    ShortRequestTimeouts shortTimeouts;
+    // It would name a picture, but only after five seconds: far beyond the launch's shortened limit.
+    world.nameAdvert("/ad/a.png");
+    world.server.delay("/api.aspx", "image", 5);
+    world.launch();
+    EXPECT_TRUE(world.frameShown());
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("kong")) << "no advert address came";
+    EXPECT_EQ(world.downloads("/ad/a.png"), 0u);
 }

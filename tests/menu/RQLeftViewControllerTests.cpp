@@ -208,17 +208,21 @@ TEST_F(MenuTest, TheUpdateCheckReportsTheServersNewestVersionOrWhyNot)
         std::optional<std::string> reply;
         std::string message;
         std::string button;
+        int status = 200;
     } cases[] = {
         { "no network", false, false, R"({"Table":[{"version":"2.1"}]})", "请检查网络链接...", "确认" },
         { "request error", true, true, std::nullopt, "更新失败，请稍后重试!", "确定" },
         { "newest version", true, false, R"({"Table":[{"version":"2.1"}]})", "最新的版本是2.1", "确定" },
         { "no row", true, false, R"({"Table":[]})", "最新的版本是", "确定" },
         { "not JSON", true, false, "<html>busy</html>", "最新的版本是", "确定" },
+        // An error page is no reply, whatever its body.
+        { "server error", true, false, R"({"Table":[{"version":"2.1"}]})", "更新失败，请稍后重试!", "确定", 500 },
+        { "not found", true, false, "<html>not found</html>", "更新失败，请稍后重试!", "确定", 404 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.reply)
-            server.reply(apiPath, "app", Reply::json(*c.reply));
+            server.reply(apiPath, "app", Reply::json(*c.reply).withStatus(c.status));
         std::string base = c.closedServer ? closed.baseUrl() : server.baseUrl();
         sim.device().setReachability("probe.example", c.reachable ? net::NetworkStatus::ReachableViaWiFi : net::NetworkStatus::NotReachable);
         launch(testing_menu::withoutUserCentre, { { "serveripaddress", base + apiPath + "?" }, { "probehostb", "probe.example" } });

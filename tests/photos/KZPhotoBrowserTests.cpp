@@ -5,7 +5,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "support/Golden.h"
@@ -17,7 +17,7 @@ using photos_test::PhotoBrowserHarness;
 
 namespace {
 
-ui::View* visibleViewShowing(std::string_view text) { return ui::DeviceDriver::findView(text); }
+ui::View* visibleViewShowing(std::string_view text) { return driver::DeviceDriver::findView(text); }
 
 // The caption views the paging view holds, by the counter they show.
 KZCaptionView* captionOf(const PhotoBrowserHarness& h, unsigned index)

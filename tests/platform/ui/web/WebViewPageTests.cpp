@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/WebElement.h"
 
 using support::Reply;
@@ -61,7 +61,7 @@ protected:
         ui::WebElement* found = element(tag);
         if (!found)
             return false;
-        auto rect = ui::DeviceDriver::visibleRect(*found);
+        auto rect = driver::DeviceDriver::visibleRect(*found);
         return rect && simulator.tap(rect->center().x, rect->center().y);
     }
 };
