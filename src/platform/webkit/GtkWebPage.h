@@ -58,8 +58,8 @@ private:
     // Allowed new-window navigations, loaded again in this page: the engine asks once more, and is answered yes.
     std::map<std::uint64_t, std::string> m_newWindowLoads;
     std::string m_approvedUrl;
-    // The address the load under way asked for (after its redirects).
-    std::string m_loadingUrl;
+    // An empty page was asked for since the last commit; the engine also commits one in place of a load it refuses.
+    bool m_blankAsked = false;
     std::uint64_t m_nextDecision = 1;
     guint m_timeoutSource = 0;
     std::map<guint, std::function<void()>> m_delayedCalls;

@@ -110,6 +110,16 @@ TEST_F(WebViewLoadTests, PortsTheEngineRefusesFailTheLoad)
     }
 }
 
+TEST_F(WebViewLoadTests, AnEmptyPageAskedForJustBeforeAnotherLoadIsNoRefusal)
+{
+    server.reply("/page", Reply::html(titledPage));
+    webView->loadRequest(foundation::UrlRequest::withUrl("about:blank"));
+    webView->loadRequest(foundation::UrlRequest::withUrl(server.url("/page")));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return webView->url() == server.url("/page") && !webView->isLoading(); }, 15));
+    EXPECT_TRUE(delegate->errors.empty());
+    EXPECT_EQ(delegate->events.back(), "finish");
+}
+
 TEST_F(WebViewLoadTests, StopLoadingCancels)
 {
     server.reply("/slow", Reply::html("<title>Slow</title>"));
