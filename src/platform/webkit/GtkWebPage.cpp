@@ -194,19 +194,15 @@ void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     switch (event) {
     case WEBKIT_LOAD_STARTED:
         self->m_failed = false;
+        self->m_refused = false;
         self->m_client.loadStarted();
         break;
     case WEBKIT_LOAD_COMMITTED: {
         std::string url = text(webkit_web_view_get_uri(view));
-        // A load to a port the engine refuses commits an empty page in its place and reports nothing.
+        // A load to a port the engine refuses commits an empty page in its place and reports nothing: it fails
+        // when that page has ended.
         if (url == "about:blank" && !std::exchange(self->m_blankAsked, false)) {
-            GError* refused = g_error_new_literal(WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
-                "Not allowed to use restricted network port");
-            foundation::Error failure = self->errorFor(refused);
-            g_error_free(refused);
-            self->cancelTimeout();
-            self->m_failed = true;
-            self->m_client.loadFailed(failure);
+            self->m_refused = true;
             break;
         }
         self->m_blankAsked = false;
@@ -215,6 +211,15 @@ void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     }
     case WEBKIT_LOAD_FINISHED:
         self->cancelTimeout();
+        if (std::exchange(self->m_refused, false)) {
+            GError* refused = g_error_new_literal(WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+                "Not allowed to use restricted network port");
+            foundation::Error failure = self->errorFor(refused);
+            g_error_free(refused);
+            self->m_failed = false;
+            self->m_client.loadFailed(failure);
+            break;
+        }
         // A failed load also ends here, after load-failed reported it.
         if (!std::exchange(self->m_failed, false))
             self->m_client.loadFinished();

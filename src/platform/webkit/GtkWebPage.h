@@ -65,6 +65,8 @@ private:
     std::map<guint, std::function<void()>> m_delayedCalls;
     bool m_timedOut = false;
     bool m_failed = false;
+    // The engine put an empty page in place of the load under way.
+    bool m_refused = false;
 };
 
 }

@@ -101,7 +101,6 @@ TEST_F(WebViewLoadTests, PortsTheEngineRefusesFailTheLoad)
         delegate->errors.clear();
         webView->loadRequest(foundation::UrlRequest::withUrl(url));
         ASSERT_TRUE(waitForEnd(before));
-        simulator.settle();
         EXPECT_EQ(eventsSince(before), (Events { "should " + url + " other", "start", "fail 103" }));
         ASSERT_EQ(delegate->errors.size(), 1u);
         EXPECT_EQ(delegate->errors[0].domain, foundation::webKitErrorDomain);
