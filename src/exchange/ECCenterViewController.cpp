@@ -213,7 +213,8 @@ void ECCenterViewController::viewDidLoad()
 
     m_imgPicker = kits::ImagePicker::create();
     m_imgPicker->setDelegate(me);
-    auto activity = Activityview::create(m_imgPicker->view()->frame());
+    // Screen-sized, so that nothing of the composer (the send button included) takes a tap while it shows.
+    auto activity = Activityview::create(ui::Device::current().mainScreenBounds());
     activity->setHidden(true);
     root.addSubview(activity);
     m_Activity = activity;
@@ -424,6 +425,8 @@ std::string ECCenterViewController::trimmedText() const
 
 void ECCenterViewController::show()
 {
+    if (m_waitingForFix)
+        return;
     lowerInput();
     if (trimmedText().empty())
         return;
@@ -442,6 +445,9 @@ void ECCenterViewController::hideActivity()
 void ECCenterViewController::publicpostdata()
 {
     auto protector = shared_from_this();
+    // A send under way waits for its fix; a second one would upload every picture again.
+    if (m_waitingForFix)
+        return;
     if (trimmedText().empty()) {
         hideActivity();
         alert("请输入内容", "知道了");
@@ -465,8 +471,7 @@ void ECCenterViewController::uploadImage(const foundation::Data& picture)
     std::string body = dash + "\r\n" + "Content-Disposition: form-data; name=\"op\"\r\n\r\n" + "img\r\n" + dash + "\r\n"
         + "Content-Disposition: form-data; name=\"pic\"; filename=\"vexon.png\"\r\n" + "Content-Type: image/png\r\n\r\n";
     body.append(picture.begin(), picture.end());
-    // A line end after the closing boundary: multipart parsers that want one reject the body without it.
-    body += "\r\n" + dash + "--\r\n";
+    body += "\r\n" + dash + "--";
     net::HttpHeaders headers {
         { "Content-Type", std::string("multipart/form-data; boundary=") + boundary },
         { "Content-Length", std::to_string(body.size()) },

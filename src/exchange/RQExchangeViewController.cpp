@@ -26,6 +26,10 @@
 #include "platform/ui/Window.h"
 #include "web/WebLoadingCover.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 using foundation::describe;
 using foundation::Value;
 using graphics::Color;
@@ -45,6 +49,33 @@ std::string pageBase()
 std::shared_ptr<RQExchangeViewController> self(const std::weak_ptr<ui::ViewController>& weak)
 {
     return std::static_pointer_cast<RQExchangeViewController>(weak.lock());
+}
+
+bool equalIgnoringCase(std::string_view a, std::string_view b)
+{
+    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::optional<int> portOrDefault(const foundation::Url& url)
+{
+    if (url.port())
+        return url.port();
+    if (equalIgnoringCase(url.scheme(), "http"))
+        return 80;
+    if (equalIgnoringCase(url.scheme(), "https"))
+        return 443;
+    return std::nullopt;
+}
+
+// Whether `address` is the page `page` below `base`, whatever its query. The engine hands addresses over in its
+// normal form (lower-case scheme and host, no default port), so the setting is compared part by part.
+bool isPageBelow(const std::string& address, const std::string& base, std::string_view page)
+{
+    auto url = foundation::Url::create(address);
+    auto below = foundation::Url::create(base);
+    return url && below && equalIgnoringCase(url->scheme(), below->scheme()) && equalIgnoringCase(url->host(), below->host())
+        && portOrDefault(*url) == portOrDefault(*below) && url->user() == below->user()
+        && url->percentEncodedPath() == below->percentEncodedPath() + std::string(page);
 }
 
 // The text after the first "?" up to the next "?" or the end; none without a "?".
@@ -247,13 +278,12 @@ bool RQExchangeViewController::shouldStartLoadWithRequest(ui::WebView&, const fo
         openPhotoList(address);
         return false;
     }
-    std::string page = address.substr(0, address.find('?'));
     std::string base = pageBase();
-    if (page == base + "/ExchangeCenter.aspx")
+    if (isPageBelow(address, base, "/ExchangeCenter.aspx"))
         return true;
-    if (page == base + "/Add.aspx") {
+    if (isPageBelow(address, base, "/Add.aspx")) {
         openComposer("add", "");
-    } else if (page == base + "/Replay.aspx") {
+    } else if (isPageBelow(address, base, "/Replay.aspx")) {
         // A reply needs the id of the post it answers; a link without one opens nothing.
         if (auto id = replyId(address))
             openComposer("replay", *id);
@@ -263,6 +293,11 @@ bool RQExchangeViewController::shouldStartLoadWithRequest(ui::WebView&, const fo
 
 void RQExchangeViewController::openPhotoList(const std::string& address)
 {
+    // The browser still over the window goes first, or its view would stay there with nothing behind it.
+    if (auto shown = m_photoBrowser)
+        shown->goHome();
+    m_photoBrowser = nullptr;
+
     const auto list = ExchangePhotoList::read(address);
     m_imgConArray = list.pictures.imgConArray;
     m_imagePhoto = list.pictures.photos();

@@ -590,9 +590,14 @@ void KZPhotoBrowser::toggleControls() { setControlsHidden(!areControlsHidden(), 
 
 void KZPhotoBrowser::didReceiveMemoryWarning()
 {
+    auto protector = shared_from_this();
     releaseAllUnderlyingPhotos();
     m_recycledPages.clear();
     ViewController::didReceiveMemoryWarning();
+    // Unloading cancelled the downloads still running, whose pages would spin for ever: they ask again. A page
+    // that shows its picture keeps it.
+    for (const auto& page : std::vector(m_visiblePages))
+        page->displayImage();
 }
 
 void KZPhotoBrowser::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration)

@@ -7,6 +7,7 @@
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -390,7 +391,9 @@ void RQNewsListViewController::share()
     Value config = settings();
     auto appsid = describe(config["appsid"]);
     auto id = describe(m_contentDic["id"]);
-    auto base = describe(config["sharesiteaddress"]) + "/NewsView.aspx?appid=" + appsid + "&id=" + id;
+    // The id is a query value: escaped, so that it can add no parameter of its own to the link.
+    auto base = describe(config["sharesiteaddress"]) + "/NewsView.aspx?appid=" + appsid + "&id="
+        + foundation::percentEscapeFormValue(id);
     std::string link;
     if (loggedIn()) {
         link = base + "&key=" + md5(appsid + userName());
@@ -398,9 +401,17 @@ void RQNewsListViewController::share()
         link = base;
         ShareFlow::showNotLoggedInToast(*view());
     }
-    auto title = describe(m_contentDic["title"]);
-    auto content = ShareFlow::content(title + "-" + describe(config["appname"]), title, link,
-        describe(m_contentDic["abstract"]), m_contentDic["imageurl"].textOr(""), kits::ShareMediaType::News, title);
+    // A page opened from a push message knows only the item's id: the page's own title stands in for the row's, and
+    // without one the text is the application's name alone.
+    auto documentTitle = [this] {
+        auto webView = m_aWebView.lock();
+        return webView ? webView->stringByEvaluatingJavaScriptFromString("document.title") : std::string();
+    };
+    std::string title = m_contentDic["title"].isNullOrAbsent() ? documentTitle() : describe(m_contentDic["title"]);
+    auto appName = describe(config["appname"]);
+    auto abstract = m_contentDic["abstract"].isNullOrAbsent() ? std::string() : describe(m_contentDic["abstract"]);
+    auto content = ShareFlow::content(title.empty() ? appName : title + "-" + appName, title, link, abstract,
+        m_contentDic["imageurl"].textOr(""), kits::ShareMediaType::News, title);
     ShareFlow::share(std::move(content), std::static_pointer_cast<RQNewsListViewController>(shared_from_this()));
 }
 

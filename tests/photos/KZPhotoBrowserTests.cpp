@@ -322,6 +322,27 @@ TEST(KZPhotoBrowserTests, AMemoryWarningUnloadsEveryPictureAndDropsTheSparePages
     EXPECT_EQ(h.photosWithPictures(), (std::vector<unsigned> { 1, 2, 3 }));
 }
 
+TEST(KZPhotoBrowserTests, AMemoryWarningWhileThePictureOnScreenDownloadsLoadsItAgain)
+{
+    PhotoBrowserHarness h;
+    h.addPhotos(3);
+    h.server.delay(h.path(1), 1);
+    auto browser = KZPhotoBrowser::create(h.host);
+    browser->setNumID(1);
+    h.weakBrowser = browser;
+    h.navigation->pushViewController(browser, false);
+    browser.reset();
+    h.sim.tree();
+    ASSERT_TRUE(h.page(1)->spinner().isAnimating());
+
+    h.sim.memoryWarning();
+    h.settleLoads();
+    EXPECT_FALSE(h.page(1)->spinner().isAnimating());
+    EXPECT_NE(h.page(1)->photoImageView().image(), nullptr);
+    // Its arrival brings the neighbours, as any arrival does.
+    EXPECT_EQ(h.photosWithPictures(), (std::vector<unsigned> { 0, 1, 2 }));
+}
+
 TEST(KZPhotoBrowserTests, AFailedDownloadStopsTheSpinnerAndALaterVisitLoadsAgain)
 {
     PhotoBrowserHarness h;
