@@ -156,14 +156,14 @@ std::shared_ptr<ui::View> AppDelegate::fadeScreenn()
 {
     Jsonimag = std::make_shared<RQJson>(m_XMLDict, m_bartitle);
     auto& defaults = UserDefaults::standard();
-    const auto stored = defaults.dataForKey("OldAdpicture");
 
     if (m_jsonoObj.isAbsent()) {
-        if (defaults.boolForKey("kong") || !stored) {
+        auto stored = defaults.boolForKey("kong") ? nullptr : storedAdvert();
+        if (!stored) {
             GotoNewshome();
             return nullptr;
         }
-        return showStoredAdvert(*stored);
+        return showStoredAdvert(std::move(stored));
     }
 
     const std::string address = Jsonimag->json1();
@@ -175,26 +175,39 @@ std::shared_ptr<ui::View> AppDelegate::fadeScreenn()
     }
     defaults.setObject(false, "kong");
     defaults.synchronize();
+    auto stored = storedAdvert();
     if (!stored) {
         GotoNewshome();
         startAdvertDownload();
         return nullptr;
     }
-    auto advert = showStoredAdvert(*stored);
+    auto advert = showStoredAdvert(std::move(stored));
     if (lastPathPart(address) != defaults.stringForKey("Adpicture"))
         startAdvertDownload();
     return advert;
 }
 
-std::shared_ptr<ui::View> AppDelegate::showStoredAdvert(const foundation::Data& picture)
+graphics::ImagePtr AppDelegate::storedAdvert()
+{
+    auto& defaults = UserDefaults::standard();
+    const auto stored = defaults.dataForKey("OldAdpicture");
+    if (!stored)
+        return nullptr;
+    if (auto decoded = graphics::Image::decode(*stored, 1, defaults.stringForKey("Adpicture").value_or("")))
+        return std::make_shared<const graphics::Image>(std::move(*decoded));
+    // Shown, it would be an empty screen for 4 s at every launch; set aside, it leaves room for a good one.
+    foundation::Log::write("the stored advert picture cannot be decoded: set aside as OldAdpicture.damaged");
+    defaults.setObject(Value(*stored), "OldAdpicture.damaged");
+    defaults.removeObject("OldAdpicture");
+    defaults.synchronize();
+    return nullptr;
+}
+
+std::shared_ptr<ui::View> AppDelegate::showStoredAdvert(graphics::ImagePtr picture)
 {
     const bool tall = ui::Device::current().screenModeSize() == graphics::Size { 640, 1136 };
     imagee = ui::ImageView::create(graphics::Rect { 0, 0, 320, tall ? 568.0 : 480.0 });
-    const auto name = UserDefaults::standard().stringForKey("Adpicture").value_or("");
-    if (auto decoded = graphics::Image::decode(picture, 1, name))
-        imagewelcome = std::make_shared<const graphics::Image>(std::move(*decoded));
-    else
-        foundation::Log::write("the stored advert picture cannot be decoded");
+    imagewelcome = std::move(picture);
     imagee->setImage(imagewelcome);
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     foundation::RunLoop::main().performAfterDelay(this, advertSeconds, [weakSelf] {
@@ -229,8 +242,12 @@ void AppDelegate::downAdpicture()
     auto& defaults = UserDefaults::standard();
     defaults.setObject(lastPathPart(address), "Adpicture");
     const auto response = fetch(address);
-    if (response && !response->body().empty())
-        defaults.setObject(foundation::Data(response->body().begin(), response->body().end()), "OldAdpicture");
+    foundation::Data picture;
+    if (response)
+        picture.assign(response->body().begin(), response->body().end());
+    // Only a picture is kept: anything else would blank the next launches' screens.
+    if (!picture.empty() && graphics::Image::decode(picture, 1, lastPathPart(address)))
+        defaults.setObject(std::move(picture), "OldAdpicture");
     else
         defaults.removeObject("OldAdpicture");
     defaults.synchronize();

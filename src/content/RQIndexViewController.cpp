@@ -47,6 +47,9 @@ int s_appearanceCount = 0;
 
 bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 
+// A value as a label or address shows it: a missing one, or JSON null, is no text rather than "(null)".
+std::string shownText(const Value& value) { return value.isNullOrAbsent() ? std::string() : describe(value); }
+
 std::filesystem::path cachePath()
 {
     if (!foundation::Sandbox::hasHome())
@@ -160,7 +163,7 @@ RQIndexViewController::Carousel RQIndexViewController::NetWorkPPT(const Value& s
         for (std::size_t i = 0; i < list->size(); ++i) {
             const Value& row = (*list)[i];
             carousel.ids.push_back(row["id"]);
-            carousel.items.emplace_back(describe(row["title"]), describe(row["imageurl"]), static_cast<int>(i));
+            carousel.items.emplace_back(shownText(row["title"]), shownText(row["imageurl"]), static_cast<int>(i));
         }
     }
     return carousel;
@@ -205,7 +208,7 @@ void RQIndexViewController::foucusImageFrame(PWFocusImageFrame&, const PWFocusIm
     Value& row = m_pptArray[index];
     if (row.isDictionary())
         row.set("collectType", "new");
-    auto detail = RQNewsListViewController::create(address, 1, row, describe(row["title"]));
+    auto detail = RQNewsListViewController::create(address, 1, row, shownText(row["title"]));
     detail->setStyletype("yes");
     if (auto* navigation = navigationController())
         navigation->pushViewController(detail, true);
@@ -277,9 +280,9 @@ void RQIndexViewController::fillEntryCell(ui::TableViewCell& cell, const Value& 
         ui::ImageFiller::shared().setImage(*icon, address, placeholder);
     }
     if (auto* name = dynamic_cast<ui::Label*>(content.viewWithTag(200)))
-        name->setText(describe(entry["name"]));
+        name->setText(shownText(entry["name"]));
     if (auto* title = dynamic_cast<ui::Label*>(content.viewWithTag(300))) {
-        auto text = describe(entry["title"]);
+        auto text = shownText(entry["title"]);
         if (foundation::codePointCount(text) > 18)
             text = foundation::prefixByCodePoints(text, 19);
         title->setText(text);

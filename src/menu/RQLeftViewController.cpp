@@ -74,6 +74,26 @@ void showNotice(const std::string& message, const std::string& button)
     ui::AlertView::create("提示", message, {}, button)->show();
 }
 
+// Every item below `folder`, at all depths, each folder before what it holds. A folder that cannot be read is
+// listed but not entered: the walk goes on with the next item rather than ending there.
+std::vector<std::filesystem::path> itemsBelow(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> items;
+    std::vector<std::filesystem::path> folders { folder };
+    while (!folders.empty()) {
+        auto current = std::move(folders.back());
+        folders.pop_back();
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(current, error), end; !error && it != end; it.increment(error)) {
+            items.push_back(it->path());
+            std::error_code typeError;
+            if (it->is_directory(typeError) && !it->is_symlink(typeError))
+                folders.push_back(it->path());
+        }
+    }
+    return items;
+}
+
 }
 
 RQLeftViewController::RQLeftViewController(CreateKey key)
@@ -298,7 +318,8 @@ void RQLeftViewController::showAbout()
 void RQLeftViewController::checkForUpdate()
 {
     std::string address = describe(m_aDic["serveripaddress"]) + "type=app&id=" + describe(m_aDic["appsid"]);
-    if (net::Reachability::status(describe(m_aDic["probehostb"])) == net::NetworkStatus::NotReachable) {
+    // Read as the home screen and the lists read it: a missing setting probes no host rather than "(null)".
+    if (net::Reachability::status(m_aDic["probehostb"].textOr("")) == net::NetworkStatus::NotReachable) {
         showNotice("请检查网络链接...", "确认");
         return;
     }
@@ -326,11 +347,7 @@ void RQLeftViewController::clickedButtonAtIndex(ui::AlertView&, int buttonIndex)
         return;
     auto weak = weakSelf();
     foundation::Thread::global([weak, caches = foundation::Sandbox::caches()] {
-        std::vector<std::filesystem::path> items;
-        std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(caches, error);
-             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-            items.push_back(it->path());
+        const auto items = itemsBelow(caches);
         foundation::Log::log("settings menu: clearing ", items.size(), " cache items");
         for (const auto& item : items) {
             std::error_code ignored;
@@ -377,10 +394,8 @@ void RQLeftViewController::updateClearCacheTitle()
 float RQLeftViewController::folderSizeAtPath(const std::filesystem::path& path)
 {
     std::uint64_t total = 0;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(path, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        total += fileSizeAtPath(it->path());
+    for (const auto& item : itemsBelow(path))
+        total += fileSizeAtPath(item);
     return static_cast<float>(static_cast<double>(total) / (1024.0 * 1024.0));
 }
 

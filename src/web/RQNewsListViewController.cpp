@@ -401,9 +401,17 @@ void RQNewsListViewController::share()
         link = base;
         ShareFlow::showNotLoggedInToast(*view());
     }
-    auto title = describe(m_contentDic["title"]);
-    auto content = ShareFlow::content(title + "-" + describe(config["appname"]), title, link,
-        describe(m_contentDic["abstract"]), m_contentDic["imageurl"].textOr(""), kits::ShareMediaType::News, title);
+    // A page opened from a push message knows only the item's id: the page's own title stands in for the row's, and
+    // without one the text is the application's name alone.
+    auto documentTitle = [this] {
+        auto webView = m_aWebView.lock();
+        return webView ? webView->stringByEvaluatingJavaScriptFromString("document.title") : std::string();
+    };
+    std::string title = m_contentDic["title"].isNullOrAbsent() ? documentTitle() : describe(m_contentDic["title"]);
+    auto appName = describe(config["appname"]);
+    auto abstract = m_contentDic["abstract"].isNullOrAbsent() ? std::string() : describe(m_contentDic["abstract"]);
+    auto content = ShareFlow::content(title.empty() ? appName : title + "-" + appName, title, link, abstract,
+        m_contentDic["imageurl"].textOr(""), kits::ShareMediaType::News, title);
     ShareFlow::share(std::move(content), std::static_pointer_cast<RQNewsListViewController>(shared_from_this()));
 }
 
