@@ -5,6 +5,7 @@
 #include "account/registeredViewController.h"
 #include "app/AppDelegate.h"
 #include "app/RequestTimeout.h"
+#include "app/ScreenSupport.h"
 #include "content/YRKCollectViewController.h"
 #include "navigation/HeaderBackButton.h"
 #include "navigation/VarexTabBarControllerSupport.h"
@@ -62,12 +63,6 @@ std::string storedText(const char* key)
     return defaults().stringForKey(key).value_or("");
 }
 
-Value settings()
-{
-    auto delegate = AppDelegate::shared();
-    return delegate ? delegate->XMLDict() : Value();
-}
-
 // The defaults hold only texts: a reply field that is absent or JSON null becomes the empty text.
 std::string replyText(const Value& value)
 {
@@ -115,11 +110,6 @@ std::shared_ptr<YRKUsercenterViewController> YRKUsercenterViewController::create
     return make<YRKUsercenterViewController>();
 }
 
-std::weak_ptr<YRKUsercenterViewController> YRKUsercenterViewController::weakSelf()
-{
-    return std::static_pointer_cast<YRKUsercenterViewController>(shared_from_this());
-}
-
 void YRKUsercenterViewController::viewDidLoad()
 {
     auto& root = *view();
@@ -136,7 +126,7 @@ void YRKUsercenterViewController::viewDidLoad()
     store("IsAutologin", "yes");
 
     auto& device = ui::Device::current();
-    bool isNew = device.majorSystemVersion() >= 7;
+    bool isNew = ui::isNewIOS();
     bool tall = device.screenMode() == ui::ScreenMode::Size640x1136;
     double headerHeight = isNew ? 55 : 35;
     double top = isNew ? 20 : 0;
@@ -149,7 +139,7 @@ void YRKUsercenterViewController::viewDidLoad()
 
 void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto header = ui::View::create({ 0, 0, 320, headerHeight });
     auto picture = ui::ImageView::create(header->bounds());
     picture->setImage(named("back.png"));
@@ -177,7 +167,7 @@ void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
 
 void YRKUsercenterViewController::buildLoginView(double headerHeight, double areaHeight, bool tall)
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto loginView = ui::View::create({ 0, headerHeight, 320, areaHeight });
     loginView->setBackgroundColor(grey(0.937));
 
@@ -244,7 +234,7 @@ void YRKUsercenterViewController::buildLoginView(double headerHeight, double are
 
 void YRKUsercenterViewController::buildUnloginView(double headerHeight, double areaHeight)
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto form = ui::View::create({ 0, headerHeight, 320, areaHeight });
     form->setBackgroundColor(Color::white());
 
@@ -541,7 +531,7 @@ void YRKUsercenterViewController::didSelectRowAtIndexPath(ui::TableView&, const 
 void YRKUsercenterViewController::uploadimg()
 {
     auto sheet = ui::ActionSheet::create("选择一张图片作为头像",
-        std::weak_ptr<ui::ActionSheetDelegate>(weakSelf()),
+        std::weak_ptr<ui::ActionSheetDelegate>(weakSelf(*this)),
         "取消", cameraChoice, { libraryChoice });
     sheet->setActionSheetStyle(ui::ActionSheetStyle::Automatic);
     sheet->showInView(view().get());
@@ -566,7 +556,7 @@ void YRKUsercenterViewController::openPicker(kits::ImagePickerSourceType sourceT
     auto picker = kits::ImagePicker::create();
     picker->setSourceType(sourceType);
     picker->setAllowsEditing(true);
-    picker->setDelegate(std::weak_ptr<kits::ImagePickerDelegate>(weakSelf()));
+    picker->setDelegate(std::weak_ptr<kits::ImagePickerDelegate>(weakSelf(*this)));
     if (auto* navigation = navigationController())
         navigation->presentModalViewController(picker, true);
     else
@@ -599,7 +589,7 @@ void YRKUsercenterViewController::startUpload()
     auto config = settings();
     std::string address = foundation::describe(config["userserviceaddress"]) + "/Default.aspx?type=UserHeadIco&appid="
         + foundation::describe(config["appsid"]) + "&user_id=" + queryValue(defaults().objectForKey("userid"));
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto png = _sibada ? _sibada->encodePng() : std::nullopt;
     if (!png) {
         foundation::RunLoop::main().post([weak] {
@@ -626,7 +616,7 @@ void YRKUsercenterViewController::uploadFinished()
     if (!isViewLoaded())
         return;
     selfimgview()->setImage(_sibada, ControlState::Normal);
-    foundation::RunLoop::main().performAfterDelay(this, 0, [weak = weakSelf()] {
+    foundation::RunLoop::main().performAfterDelay(this, 0, [weak = weakSelf(*this)] {
         if (auto self = weak.lock())
             self->hideBusyBox();
     });

@@ -87,7 +87,6 @@ public:
     void imagePickerControllerDidCancel(kits::ImagePicker& picker) override;
 
 private:
-    std::weak_ptr<YRKUsercenterViewController> weakSelf();
     void buildHeader(double headerHeight, double top);
     void buildLoginView(double headerHeight, double areaHeight, bool tall);
     void buildUnloginView(double headerHeight, double areaHeight);

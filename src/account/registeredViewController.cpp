@@ -3,6 +3,7 @@
 #include "account/YRKStoredPassword.h"
 #include "app/AppDelegate.h"
 #include "app/RequestTimeout.h"
+#include "app/ScreenSupport.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "navigation/YRKNavbar.h"
 #include "platform/foundation/JsonReader.h"
@@ -23,7 +24,6 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
-
 
 using foundation::Value;
 using graphics::Color;
@@ -98,12 +98,6 @@ bool matchesWhole(const char* pattern, const std::string& text)
     return expression && expression->matchesWholeText(text);
 }
 
-Value settings()
-{
-    auto delegate = AppDelegate::shared();
-    return delegate ? delegate->XMLDict() : Value();
-}
-
 std::optional<std::string> appsid()
 {
     Value value = settings()["appsid"];
@@ -133,11 +127,6 @@ std::shared_ptr<registeredViewController> registeredViewController::create()
     return make<registeredViewController>();
 }
 
-std::weak_ptr<registeredViewController> registeredViewController::weakSelf()
-{
-    return std::static_pointer_cast<registeredViewController>(shared_from_this());
-}
-
 void registeredViewController::viewDidLoad()
 {
     auto& root = *view();
@@ -145,12 +134,12 @@ void registeredViewController::viewDidLoad()
 
     auto& device = ui::Device::current();
     bool tall = device.screenMode() == ui::ScreenMode::Size640x1136;
-    double headerHeight = device.majorSystemVersion() >= 7 ? 55 : 35;
+    double headerHeight = ui::isNewIOS() ? 55 : 35;
     double areaHeight = tall ? 513 : 425;
 
     auto navbar = YRKNavbar::create({ 0, 0, 320, headerHeight });
     navbar->titlelabel()->setText(isReset() ? "找回密码" : "注册");
-    navbar->leftbutton()->addTarget(weakSelf(), &registeredViewController::goback, ControlEvent::TouchUpInside);
+    navbar->leftbutton()->addTarget(weakSelf(*this), &registeredViewController::goback, ControlEvent::TouchUpInside);
     root.addSubview(navbar);
     m_Navbar = navbar;
 
@@ -169,7 +158,7 @@ void registeredViewController::viewDidLoad()
 
 void registeredViewController::buildOnestep(double headerHeight, double areaHeight)
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto step = ui::View::create({ 0, headerHeight, 320, areaHeight });
     step->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock())
@@ -218,7 +207,7 @@ void registeredViewController::buildOnestep(double headerHeight, double areaHeig
 
 void registeredViewController::buildLaststep(double headerHeight, double areaHeight, bool tall)
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto step = ui::View::create({ 0, headerHeight, 320, areaHeight });
     step->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock())
@@ -356,7 +345,7 @@ void registeredViewController::requestCode()
     m_PhonenumberContent = phone;
     m_time = countdownSeconds;
     showCountdown();
-    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = weakSelf()] {
+    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = weakSelf(*this)] {
         if (auto self = weak.lock())
             self->settitle();
     });
@@ -381,7 +370,7 @@ void registeredViewController::settitle()
     --m_time;
     if (m_time > 0) {
         showCountdown();
-        foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = weakSelf()] {
+        foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = weakSelf(*this)] {
             if (auto self = weak.lock())
                 self->settitle();
         });

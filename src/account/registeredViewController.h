@@ -71,7 +71,6 @@ public:
 
 private:
     bool isReset() const { return m_RequstType == "forgetpassword"; }
-    std::weak_ptr<registeredViewController> weakSelf();
     void buildOnestep(double headerHeight, double areaHeight);
     void buildLaststep(double headerHeight, double areaHeight, bool tall);
     void requestCode();

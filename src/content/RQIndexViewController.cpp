@@ -1,6 +1,7 @@
 #include "content/RQIndexViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "content/PWFocusImageFrame.h"
 #include "data/RQJson.h"
 #include "menu/RQLeftViewController.h"
@@ -45,8 +46,6 @@ constexpr const char* cacheFile = "pptnews.plist";
 // Appearances of home screens on the first tab, for the whole run.
 int s_appearanceCount = 0;
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
-
 // A value as a label or address shows it: a missing one, or JSON null, is no text rather than "(null)".
 std::string shownText(const Value& value) { return value.isNullOrAbsent() ? std::string() : describe(value); }
 
@@ -84,7 +83,7 @@ void RQIndexViewController::viewDidLoad()
     }
     PWFocusImageFrame::setNoPictureAddress(settings["nopictureaddress"].textOr(""));
 
-    double height = isNewIOS() ? 55 : 35;
+    double height = ui::isNewIOS() ? 55 : 35;
     buildHeader(height);
 
     foundation::Thread::detach([self, settings, entries = m_conArray] {
@@ -98,7 +97,7 @@ void RQIndexViewController::viewDidLoad()
     PPTShow();
 
     double screenHeight = ui::Device::current().mainScreenBounds().height();
-    auto table = ui::TableView::create({ 0, height, 320, screenHeight - 80 - (isNewIOS() ? 20 : 0) });
+    auto table = ui::TableView::create({ 0, height, 320, screenHeight - 80 - (ui::isNewIOS() ? 20 : 0) });
     table->setTag(tableTag);
     auto me = std::static_pointer_cast<RQIndexViewController>(shared_from_this());
     table->setDataSource(me);
@@ -123,7 +122,7 @@ void RQIndexViewController::viewDidLoad()
 
 void RQIndexViewController::buildHeader(double height)
 {
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     auto header = ui::View::create({ 0, 0, 320, height });
     header->setTag(headerTag);
     auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
@@ -201,10 +200,9 @@ void RQIndexViewController::foucusImageFrame(PWFocusImageFrame&, const PWFocusIm
     auto index = static_cast<std::size_t>(item.tag());
     if (index >= m_pptArray.size())
         return;
-    auto delegate = AppDelegate::shared();
-    Value settings = delegate ? delegate->XMLDict() : Value();
-    auto address = describe(settings["phoneipaddress"]) + "/NewsDetail.aspx?nid=" + describe(m_pptNewsArray[index])
-        + "&apps_id=" + describe(settings["appsid"]);
+    auto config = settings();
+    auto address = describe(config["phoneipaddress"]) + "/NewsDetail.aspx?nid=" + describe(m_pptNewsArray[index])
+        + "&apps_id=" + describe(config["appsid"]);
     Value& row = m_pptArray[index];
     if (row.isDictionary())
         row.set("collectType", "new");
@@ -272,10 +270,9 @@ std::shared_ptr<ui::TableViewCell> RQIndexViewController::cellForRowAtIndexPath(
 void RQIndexViewController::fillEntryCell(ui::TableViewCell& cell, const Value& entry)
 {
     auto& content = *cell.contentView();
-    auto delegate = AppDelegate::shared();
-    Value settings = delegate ? delegate->XMLDict() : Value();
+    auto config = settings();
     if (auto* icon = dynamic_cast<ui::ImageView*>(content.viewWithTag(100))) {
-        auto address = describe(settings["ipaddress"]) + describe(entry["imgurl"]);
+        auto address = describe(config["ipaddress"]) + describe(entry["imgurl"]);
         auto placeholder = graphics::Image::named(address.empty() ? "index.png" : "index1.png");
         ui::ImageFiller::shared().setImage(*icon, address, placeholder);
     }

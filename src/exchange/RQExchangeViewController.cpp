@@ -1,6 +1,7 @@
 #include "exchange/RQExchangeViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "exchange/ECCenterViewController.h"
 #include "exchange/ExchangePhotoList.h"
 #include "navigation/HeaderBackButton.h"
@@ -37,18 +38,12 @@ using graphics::Rect;
 
 namespace {
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
 
 std::string pageBase()
 {
     auto delegate = AppDelegate::shared();
     return describe(delegate ? delegate->XMLDict()["phoneipaddress"] : Value());
-}
-
-std::shared_ptr<RQExchangeViewController> self(const std::weak_ptr<ui::ViewController>& weak)
-{
-    return std::static_pointer_cast<RQExchangeViewController>(weak.lock());
 }
 
 bool equalIgnoringCase(std::string_view a, std::string_view b)
@@ -125,7 +120,7 @@ void RQExchangeViewController::viewDidLoad()
         navigation->setNavigationBarHidden(true);
     view()->setBackgroundColor(Color(0.94, 0.94, 0.94, 1));
 
-    double headerHeight = isNewIOS() ? 55 : 35;
+    double headerHeight = ui::isNewIOS() ? 55 : 35;
     buildHeader(headerHeight);
 
     auto me = std::static_pointer_cast<RQExchangeViewController>(shared_from_this());
@@ -161,7 +156,7 @@ void RQExchangeViewController::viewDidLoad()
     layout.reloadY = isFourInch() ? 228 : 140;
     layout.outOfSight = isFourInch() ? Rect { 0, -568, 320, 478 } : Rect { 0, -480, 320, 390 };
     auto cover = WebLoadingCover::create(layout, [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<RQExchangeViewController>(weak))
             page->reloadAgain();
     });
     view()->addSubview(cover);
@@ -172,7 +167,7 @@ void RQExchangeViewController::viewDidLoad()
     if (!view()->subviews().empty())
         view()->subviews().front()->addGestureRecognizer(ui::PanGestureRecognizer::create());
     auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-        if (auto page = self(weak))
+        if (auto page = self<RQExchangeViewController>(weak))
             page->tap(recognizer);
     });
     idle->setDelegate(me);
@@ -181,7 +176,7 @@ void RQExchangeViewController::viewDidLoad()
 
 void RQExchangeViewController::buildHeader(double height)
 {
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     auto header = ui::View::create({ 0, 0, 320, height });
     auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
     backdrop->setImage(graphics::Image::named("back.png"));
@@ -222,7 +217,7 @@ void RQExchangeViewController::goUpView()
 void RQExchangeViewController::webViewDidStartLoad(ui::WebView& webView)
 {
     webView.setUserInteractionEnabled(false);
-    if (isNewIOS())
+    if (ui::isNewIOS())
         webView.setScalesPageToFit(false);
     if (auto cover = m_cover.lock())
         cover->loadStarted(m_webView);
@@ -237,7 +232,7 @@ void RQExchangeViewController::webViewDidFinishLoad(ui::WebView& webView)
         cover->loadFinished();
     std::weak_ptr<ViewController> weak = weak_from_this();
     foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<RQExchangeViewController>(weak))
             page->show();
     });
     m_loading = false;
@@ -323,7 +318,7 @@ void RQExchangeViewController::openPhotoList(const std::string& address)
     std::weak_ptr<ViewController> weak = weak_from_this();
     std::weak_ptr<KZPhotoBrowser> weakBrowser = browser;
     browser->onClosed = [weak, weakBrowser] {
-        auto page = self(weak);
+        auto page = self<RQExchangeViewController>(weak);
         if (page && page->m_photoBrowser == weakBrowser.lock())
             page->m_photoBrowser = nullptr;
     };

@@ -1,13 +1,14 @@
 #include "menu/RQLeftViewController.h"
 
+#include "QrCode/BusinessCard.h"
+#include "QrCode/BusinessCardViewController.h"
 #include "account/YRKLoginRequest.h"
 #include "account/YRKStoredPassword.h"
 #include "account/YRKUsercenterViewController.h"
 #include "app/AppDelegate.h"
 #include "app/RequestTimeout.h"
+#include "app/ScreenSupport.h"
 #include "menu/Uaboutview.h"
-#include "QrCode/BusinessCard.h"
-#include "QrCode/BusinessCardViewController.h"
 #include "navigation/VarexTabBarController.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
@@ -106,15 +107,10 @@ std::shared_ptr<RQLeftViewController> RQLeftViewController::create()
     return make<RQLeftViewController>();
 }
 
-std::weak_ptr<RQLeftViewController> RQLeftViewController::weakSelf()
-{
-    return std::static_pointer_cast<RQLeftViewController>(shared_from_this());
-}
-
 void RQLeftViewController::viewDidLoad()
 {
     auto& device = ui::Device::current();
-    bool isNew = device.majorSystemVersion() >= 7;
+    bool isNew = ui::isNewIOS();
     double height = device.mainScreenBounds().size.height;
     double headHeight = isNew ? 165 : 145;
     auto& root = *view();
@@ -152,7 +148,7 @@ void RQLeftViewController::viewDidLoad()
 
 void RQLeftViewController::buildHead(ui::View& head, bool isNew)
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto picture = ui::Button::create({ 190, isNew ? 35.0 : 15.0, 80, 80 }, ui::ButtonType::Custom);
     picture->setClipsToBounds(true);
     picture->layer().setCornerRadius(40);
@@ -170,7 +166,7 @@ void RQLeftViewController::buildHead(ui::View& head, bool isNew)
 
 void RQLeftViewController::buildItems(ui::View& container)
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     for (int i = 0; i < 3; ++i) {
         auto item = ui::Button::create({ 140, 55.0 * i, 180, 54 }, ui::ButtonType::Custom);
         item->setTag(aboutTag + i);
@@ -212,7 +208,7 @@ void RQLeftViewController::viewWillAppear(bool)
 
 void RQLeftViewController::initData()
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     foundation::RunLoop::main().post([weak] {
         if (auto self = weak.lock())
             self->TouXiang();
@@ -309,7 +305,7 @@ void RQLeftViewController::showAbout()
         return;
     auto& device = ui::Device::current();
     double height = device.mainScreenBounds().size.height;
-    double top = device.majorSystemVersion() >= 7 ? 0 : 20;
+    double top = ui::isNewIOS() ? 0 : 20;
     auto about = Uaboutview::create({ 0, top, 320, height });
     window->addSubview(about);
     window->bringSubviewToFront(about.get());
@@ -338,14 +334,14 @@ void RQLeftViewController::checkForUpdate()
 
 void RQLeftViewController::qingchu()
 {
-    ui::AlertView::create("温馨提示", "您确定要清除缓存吗", weakSelf(), "确定", { "取消" })->show();
+    ui::AlertView::create("温馨提示", "您确定要清除缓存吗", weakSelf(*this), "确定", { "取消" })->show();
 }
 
 void RQLeftViewController::clickedButtonAtIndex(ui::AlertView&, int buttonIndex)
 {
     if (buttonIndex != 0)
         return;
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     foundation::Thread::global([weak, caches = foundation::Sandbox::caches()] {
         const auto items = itemsBelow(caches);
         foundation::Log::log("settings menu: clearing ", items.size(), " cache items");
@@ -417,7 +413,7 @@ void RQLeftViewController::startScan()
     m_num = 0;
     m_upOrdown = false;
     auto reader = kits::QrReader::create();
-    reader->setReaderDelegate(weakSelf());
+    reader->setReaderDelegate(weakSelf(*this));
     if (!reader->scanner().setSymbology(kits::Symbology::I25, kits::SymbologyConfig::Enable, 0))
         foundation::Log::write("settings menu: the reader kept interleaved 2 of 5 on");
     reader->setShowsZBarControls(true);
@@ -435,7 +431,7 @@ void RQLeftViewController::startScan()
     overlay->addSubview(frame);
     reader->setCameraOverlayView(overlay);
 
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     m_timer = foundation::RunLoop::main().scheduleTimer(scanStep, foundation::Repeats::Yes, [weak] {
         if (auto self = weak.lock())
             self->animation1();

@@ -79,7 +79,6 @@ public:
     const std::string& strData() const { return m_strData; }
 
 private:
-    std::weak_ptr<RQLeftViewController> weakSelf();
     void buildHead(ui::View& head, bool isNew);
     void buildItems(ui::View& container);
     void showHeadLoggedOut();

@@ -16,7 +16,7 @@ std::shared_ptr<YRKNavbar> YRKNavbar::create(const graphics::Rect& frame)
 
 void YRKNavbar::build()
 {
-    bool isNew = ui::Device::current().majorSystemVersion() >= 7;
+    bool isNew = ui::isNewIOS();
 
     auto picture = ui::ImageView::create(graphics::Rect { 0, 0, 320, isNew ? 55.0 : 35.0 });
     picture->setImage(graphics::Image::named("back.png"));

@@ -37,8 +37,7 @@ unsigned clampToPages(long index, unsigned count)
 ui::StatusBarStyle lightStatusBarStyle()
 {
     // Style 1: light content from iOS 7, black translucent before.
-    return ui::Device::current().majorSystemVersion() >= 7 ? ui::StatusBarStyle::LightContent
-                                                           : ui::StatusBarStyle::BlackTranslucent;
+    return ui::isNewIOS() ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::BlackTranslucent;
 }
 
 }

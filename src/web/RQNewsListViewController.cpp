@@ -1,6 +1,7 @@
 #include "web/RQNewsListViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "navigation/HeaderBackButton.h"
 #include "photos/KZPhoto.h"
 #include "photos/KZPhotoBrowser.h"
@@ -37,14 +38,7 @@ namespace {
 
 constexpr int notLoggedInAlertTag = 8888;
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
-
-Value settings()
-{
-    auto delegate = AppDelegate::shared();
-    return delegate ? delegate->XMLDict() : Value();
-}
 
 bool loggedIn() { return foundation::UserDefaults::standard().stringForKey("loginSuccess") == std::optional<std::string>("yes"); }
 
@@ -70,12 +64,6 @@ Value storable(const Value& value)
         return Value(std::move(copy));
     }
     return value;
-}
-
-template<typename T>
-std::shared_ptr<T> self(const std::weak_ptr<ui::ViewController>& weak)
-{
-    return std::static_pointer_cast<T>(weak.lock());
 }
 
 }
@@ -108,7 +96,7 @@ Value RQNewsListViewController::storedFavourites(const std::string& name)
 
 Rect RQNewsListViewController::restingFrame() const
 {
-    return { 0, isNewIOS() ? 20.0 : 0.0, 320, isFourInch() ? 535.0 : 447.0 };
+    return { 0, ui::isNewIOS() ? 20.0 : 0.0, 320, isFourInch() ? 535.0 : 447.0 };
 }
 
 void RQNewsListViewController::viewDidLoad()
@@ -119,7 +107,7 @@ void RQNewsListViewController::viewDidLoad()
         navigation->setNavigationBarHidden(true);
     view()->setBackgroundColor(Color::white());
 
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     double headerHeight = newIOS ? 55 : 35;
     buildHeader(headerHeight);
 
@@ -178,7 +166,7 @@ void RQNewsListViewController::viewDidLoad()
 
 void RQNewsListViewController::buildHeader(double height)
 {
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     auto header = ui::View::create({ 0, 0, 320, height });
     auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
     backdrop->setImage(graphics::Image::named("back.png"));
@@ -272,7 +260,7 @@ void RQNewsListViewController::goUpView()
 void RQNewsListViewController::webViewDidStartLoad(ui::WebView& webView)
 {
     webView.setUserInteractionEnabled(false);
-    if (isNewIOS())
+    if (ui::isNewIOS())
         webView.setScalesPageToFit(false);
     if (auto cover = m_aCurrentView.lock())
         cover->loadStarted(m_aWebView);
@@ -355,7 +343,7 @@ void RQNewsListViewController::goMore()
             button->setEnabled(false);
         }
     }
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     if (m_IsShowMoreview == 1) {
         more->setFrame({ 245, newIOS ? 55.0 : 35.0, 70, 83 });
         m_IsShowMoreview = 0;

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace webkit {
@@ -78,6 +81,23 @@ WebKitWebView* GtkWebEngine::keptView()
     g_signal_connect(m_keptView, "web-process-terminated", G_CALLBACK(onKeptProcessTerminated), this);
     webkit_web_view_load_uri(m_keptView, "about:blank");
     return m_keptView;
+}
+
+void GtkWebEngine::shutdown()
+{
+    // The engine stops a page's process only once it has finished starting, so its processes are found as this
+    // process's children. The network process draws nothing and is left to finish its writes.
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        pid_t child = 0;
+        while (children >> child) {
+            std::error_code unreadable;
+            const auto program = std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", unreadable);
+            if (!unreadable && program.filename() == "WebKitWebProcess")
+                ::kill(child, SIGKILL);
+        }
+    }
 }
 
 void GtkWebEngine::onKeptProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer)

@@ -17,6 +17,7 @@ public:
 
     std::unique_ptr<ui::WebPage> createPage(ui::WebPageClient& client) override;
     void prewarm() override;
+    void shutdown() override;
 
     bool dispatchReady() override;
     void waitAndDispatch(double seconds) override;
