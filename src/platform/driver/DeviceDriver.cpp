@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace driver {
@@ -313,6 +314,13 @@ DriveResult DeviceDriver::type(std::string_view text)
 
 namespace {
 
+// A name resolves from the current folder, as the shell's user gives it.
+bool fileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
 DriveResult pull(void (kits::PullToRefreshTable::*gesture)())
 {
     auto window = DeviceDriver::keyWindow();
@@ -410,6 +418,8 @@ DriveResult DeviceDriver::pickImage(const std::string& imageFile)
     const auto picker = kits::ImagePicker::frontMost();
     if (!picker)
         return DriveResult::failure("no image picker on screen");
+    if (!fileExists(imageFile))
+        return DriveResult::failure("no such file: " + imageFile);
     if (!picker->pick(imageFile))
         return DriveResult::failure("not a picture: " + imageFile);
     return DriveResult::ok();
@@ -429,6 +439,8 @@ DriveResult DeviceDriver::scanImage(const std::string& imageFile)
     const auto reader = kits::QrReader::frontMost();
     if (!reader)
         return DriveResult::failure("no code reader on screen");
+    if (!fileExists(imageFile))
+        return DriveResult::failure("no such file: " + imageFile);
     if (reader->scanImageFile(imageFile) == kits::QrReader::FrameOutcome::NotAPicture)
         return DriveResult::failure("not a picture: " + imageFile);
     return DriveResult::ok();
