@@ -648,9 +648,41 @@ std::string DeviceDriver::contactsJson()
     return foundation::toJson(foundation::Value(std::move(people)));
 }
 
+namespace {
+
+// "<29,742 bytes>": a stored picture would otherwise fill a screen with Base64.
+std::string dataSize(std::size_t size)
+{
+    std::string digits = std::to_string(size);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return "<" + digits + " bytes>";
+}
+
+foundation::Value withDataSizes(const foundation::Value& value)
+{
+    if (const auto* data = value.data())
+        return foundation::Value(dataSize(data->size()));
+    if (const auto* array = value.array()) {
+        foundation::Array shown;
+        for (const auto& item : *array)
+            shown.push_back(withDataSizes(item));
+        return foundation::Value(std::move(shown));
+    }
+    if (const auto* dictionary = value.dictionary()) {
+        foundation::Dictionary shown;
+        for (const auto& [key, item] : *dictionary)
+            shown.set(key, withDataSizes(item));
+        return foundation::Value(std::move(shown));
+    }
+    return value;
+}
+
+}
+
 std::string DeviceDriver::defaultsJson()
 {
-    return foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation());
+    return foundation::toJson(withDataSizes(foundation::UserDefaults::standard().dictionaryRepresentation()));
 }
 
 std::string DeviceDriver::pasteboardJson()
