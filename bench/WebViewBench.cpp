@@ -7,15 +7,22 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 #include <unistd.h>
 
 // Budgets: a script's round trip (document.title) under 2 ms median and within 1.2 x the engine's own call;
 // a 100 KB page with 50 pictures from the loopback server loaded within 1.1 x the engine's own load; the first web
-// view of a process ready (about:blank finished) under 1.5 s with the engine started at launch.
+// view of a process ready (about:blank finished) under 1.5 s with the engine started at launch; a detail page opened
+// after the first (a new web view, from its making to didFinishLoad) within 1.3 x the engine's own view related to a
+// kept one loading the same page; each further live web view 15 MiB of PSS at most (the program and its helpers).
 namespace {
 
 class FinishFlag : public ui::WebViewDelegate {
@@ -31,6 +38,8 @@ struct WebBench {
     std::shared_ptr<ui::WebView> webView;
     std::shared_ptr<FinishFlag> flag = std::make_shared<FinishFlag>();
     WebKitWebView* bareView = nullptr;
+    // Made by the first related view.
+    WebKitWebView* bareKeptView = nullptr;
     int bareFinished = 0;
 
     static WebBench& shared()
@@ -46,12 +55,16 @@ struct WebBench {
         foundation::Sandbox::setHome(home);
         server.start();
         server.reply("/title", support::Reply::html("<html><head><title>Benchmark page</title></head><body></body></html>"));
-        std::string page = "<html><head><meta name='viewport' content='width=device-width'><title>Pictures</title></head><body>";
-        std::string filler(1900, 'x');
-        for (int i = 0; i < 50; ++i)
-            page += "<p>" + filler + "</p><img src='/pic/" + std::to_string(i) + ".png' width='40' height='40'>";
-        page += "</body></html>";
-        server.reply("/pictures", support::Reply::html(page));
+        // The pictures carry the page's round in their addresses too, so that no round finds them in a cache.
+        server.respond("/pictures", std::nullopt, [](const support::ReceivedRequest& request) {
+            auto round = request.param("round").value_or("0");
+            std::string page = "<html><head><meta name='viewport' content='width=device-width'><title>Pictures</title></head><body>";
+            std::string filler(1900, 'x');
+            for (int i = 0; i < 50; ++i)
+                page += "<p>" + filler + "</p><img src='/pic/" + std::to_string(i) + ".png?round=" + round + "' width='40' height='40'>";
+            page += "</body></html>";
+            return support::Reply::html(page);
+        });
         static const unsigned char png[] = { 0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49,
             0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1f, 0x15,
             0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f,
@@ -60,6 +73,9 @@ struct WebBench {
         for (int i = 0; i < 50; ++i)
             server.reply("/pic/" + std::to_string(i) + ".png",
                 support::Reply::bytes(std::string(reinterpret_cast<const char*>(png), sizeof png), "image/png"));
+
+        server.reply("/detail", support::Reply::html("<html><head><meta name='viewport' content='width=device-width'>"
+            "<title>Detail</title></head><body><h3>Company news</h3><p>" + std::string(2000, 'x') + "</p></body></html>"));
 
         webView = ui::WebView::create({ 0, 0, 320, 548 });
         webView->setDelegate(flag);
@@ -89,15 +105,92 @@ struct WebBench {
         return foundation::RunLoop::main().runUntil([&] { return flag->finished > before; }, 30);
     }
 
-    bool bareLoad(const std::string& url)
+    bool bareLoad(const std::string& url) { return bareLoadIn(bareView, url); }
+
+    bool bareLoadIn(WebKitWebView* view, const std::string& url)
     {
         int before = bareFinished;
-        webkit_web_view_load_uri(bareView, url.c_str());
+        webkit_web_view_load_uri(view, url.c_str());
         while (bareFinished == before)
             g_main_context_iteration(nullptr, TRUE);
         return true;
     }
+
+    // The engine's own view in a window of its own, sharing the web process of a kept blank view.
+    GtkWidget* bareRelatedWindow()
+    {
+        GtkWidget* window = gtk_offscreen_window_new();
+        WebKitSettings* settings = webkit_web_view_get_settings(bareView);
+        if (!bareKeptView) {
+            bareKeptView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", bareView, "settings", settings, nullptr));
+            g_object_ref_sink(bareKeptView);
+            webkit_web_view_load_uri(bareKeptView, "about:blank");
+        }
+        // Without its settings named, a view made just after a related one was destroyed starts its load
+        // hundreds of milliseconds late.
+        auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", bareKeptView, "settings", settings, nullptr));
+        gtk_widget_set_size_request(GTK_WIDGET(view), 320, 548);
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+        gtk_widget_show_all(window);
+        g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+            if (event == WEBKIT_LOAD_FINISHED)
+                ++static_cast<WebBench*>(data)->bareFinished;
+        }), this);
+        return window;
+    }
+
+    static WebKitWebView* viewIn(GtkWidget* window) { return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))); }
 };
+
+// A web view of its own that has loaded `url`, or nullptr.
+std::shared_ptr<ui::WebView> openWebView(const std::string& url)
+{
+    auto view = ui::WebView::create({ 0, 0, 320, 548 });
+    auto flag = std::make_shared<FinishFlag>();
+    view->setDelegate(flag);
+    view->loadRequest(foundation::UrlRequest::withUrl(url));
+    if (!foundation::RunLoop::main().runUntil([&] { return flag->finished > 0; }, 30))
+        return nullptr;
+    return view;
+}
+
+double secondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Kilobytes of proportional set size of this process and every process below it (the engine's helpers).
+long pssKilobytes(pid_t root)
+{
+    long total = 0;
+    if (std::ifstream rollup("/proc/" + std::to_string(root) + "/smaps_rollup"); rollup) {
+        std::string line;
+        while (std::getline(rollup, line)) {
+            if (line.rfind("Pss:", 0) == 0)
+                total += std::atol(line.c_str() + 4);
+        }
+    }
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        auto close = line.rfind(')');
+        char state = 0;
+        long parent = 0;
+        if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2
+            && parent == root)
+            total += pssKilobytes(static_cast<pid_t>(std::atol(line.c_str())));
+    }
+    return total;
+}
+
+// Lets the pages draw and the engine's processes settle before memory is read.
+void letPagesSettle()
+{
+    foundation::RunLoop::main().runFor(0.5);
+}
 
 void BM_WebViewScriptRoundTrip(benchmark::State& state)
 {
@@ -111,7 +204,7 @@ void BM_WebViewScriptRoundTrip(benchmark::State& state)
         benchmark::DoNotOptimize(title);
     }
 }
-BENCHMARK(BM_WebViewScriptRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WebViewScriptRoundTrip)->Unit(benchmark::kMicrosecond);
 
 void BM_EngineScriptRoundTrip(benchmark::State& state)
 {
@@ -133,7 +226,7 @@ void BM_EngineScriptRoundTrip(benchmark::State& state)
             g_main_context_iteration(nullptr, TRUE);
     }
 }
-BENCHMARK(BM_EngineScriptRoundTrip)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineScriptRoundTrip)->Unit(benchmark::kMicrosecond);
 
 // Each load asks for new addresses, so that neither side answers from its cache.
 int s_loadRound = 0;
@@ -148,7 +241,7 @@ void BM_WebViewLoadOfPicturePage(benchmark::State& state)
         }
     }
 }
-BENCHMARK(BM_WebViewLoadOfPicturePage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WebViewLoadOfPicturePage)->Unit(benchmark::kMillisecond);
 
 void BM_EngineLoadOfPicturePage(benchmark::State& state)
 {
@@ -156,13 +249,98 @@ void BM_EngineLoadOfPicturePage(benchmark::State& state)
     for (auto _ : state)
         bench.bareLoad(bench.server.url("/pictures?round=" + std::to_string(++s_loadRound)));
 }
-BENCHMARK(BM_EngineLoadOfPicturePage)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EngineLoadOfPicturePage)->Unit(benchmark::kMillisecond);
+
+// A detail page opened after the first: a new web view, from its making to its didFinishLoad, as a tap on a list
+// row makes one. Each round's address is new.
+void BM_WebViewOpenOfDetailPage(benchmark::State& state)
+{
+    auto& bench = WebBench::shared();
+    if (!bench.load(bench.server.url("/title"))) {
+        state.SkipWithError("the first page did not load");
+        return;
+    }
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto view = openWebView(bench.server.url("/detail?round=" + std::to_string(++s_loadRound)));
+        state.SetIterationTime(secondsSince(start));
+        if (!view) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_WebViewOpenOfDetailPage)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_EngineOpenOfDetailPageInRelatedView(benchmark::State& state)
+{
+    auto& bench = WebBench::shared();
+    bench.bareLoad(bench.server.url("/title"));
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        GtkWidget* window = bench.bareRelatedWindow();
+        bench.bareLoadIn(WebBench::viewIn(window), bench.server.url("/detail?round=" + std::to_string(++s_loadRound)));
+        state.SetIterationTime(secondsSince(start));
+        gtk_widget_destroy(window);
+    }
+}
+BENCHMARK(BM_EngineOpenOfDetailPageInRelatedView)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// "pss_per_view_MiB": what each further live web view showing a detail page adds to the program and its helpers.
+void BM_WebViewMemoryPerLiveView(benchmark::State& state)
+{
+    auto& bench = WebBench::shared();
+    std::vector<std::shared_ptr<ui::WebView>> views;
+    views.push_back(openWebView(bench.server.url("/detail?round=" + std::to_string(++s_loadRound))));
+    letPagesSettle();
+    long before = pssKilobytes(::getpid());
+    for (auto _ : state) {
+        views.push_back(openWebView(bench.server.url("/detail?round=" + std::to_string(++s_loadRound))));
+        if (!views.back()) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+    }
+    letPagesSettle();
+    long after = pssKilobytes(::getpid());
+    state.counters["pss_per_view_MiB"] = static_cast<double>(after - before) / 1024 / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_WebViewMemoryPerLiveView)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+void BM_EngineMemoryPerRelatedView(benchmark::State& state)
+{
+    auto& bench = WebBench::shared();
+    std::vector<GtkWidget*> windows;
+    windows.push_back(bench.bareRelatedWindow());
+    bench.bareLoadIn(WebBench::viewIn(windows.back()), bench.server.url("/detail?round=" + std::to_string(++s_loadRound)));
+    letPagesSettle();
+    long before = pssKilobytes(::getpid());
+    for (auto _ : state) {
+        windows.push_back(bench.bareRelatedWindow());
+        bench.bareLoadIn(WebBench::viewIn(windows.back()), bench.server.url("/detail?round=" + std::to_string(++s_loadRound)));
+    }
+    letPagesSettle();
+    long after = pssKilobytes(::getpid());
+    state.counters["pss_per_view_MiB"] = static_cast<double>(after - before) / 1024 / static_cast<double>(state.iterations());
+    for (GtkWidget* window : windows)
+        gtk_widget_destroy(window);
+}
+BENCHMARK(BM_EngineMemoryPerRelatedView)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // A fresh process each time: from its start to the first finished "about:blank".
 void firstWebViewReady(benchmark::State& state, const char* arguments)
 {
-    std::string command = std::string(PORTAL_FIRST_WEBVIEW) + " " + arguments;
+    std::string command = std::string("exec ") + PORTAL_FIRST_WEBVIEW + " " + arguments;
     for (auto _ : state) {
+        // The start of the process, as an exec wrapper hands it to the launch figure.
+        timespec now {};
+        if (::clock_gettime(CLOCK_REALTIME, &now) != 0) {
+            state.SkipWithError("no clock");
+            return;
+        }
+        char started[48];
+        std::snprintf(started, sizeof started, "%lld.%06ld", static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
+        ::setenv("PORTAL_EXEC_TIME", started, 1);
         FILE* child = ::popen(command.c_str(), "r");
         std::array<char, 64> line {};
         bool read = child && std::fgets(line.data(), line.size(), child);

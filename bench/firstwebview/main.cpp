@@ -1,11 +1,11 @@
-// Prints the milliseconds from the start of the program to the first web view's first finished load of
-// "about:blank". With --prepare the engine is started in the background first, as a launch does when the bundle
+// Prints the milliseconds from the start of the process (counted as the launch figure counts them) to the first
+// web view's first finished load of "about:blank". With --prepare the engine is started in the background first, as a launch does when the bundle
 // has entries that show web pages; --delay MS runs the main run loop that long before the web view is made.
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/ui/WebView.h"
+#include "shell/ProcessStart.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,7 +31,6 @@ public:
 
 int main(int argc, char** argv)
 {
-    auto start = std::chrono::steady_clock::now();
     bool prepare = false;
     double delayMs = 0;
     for (int i = 1; i < argc; ++i) {
@@ -54,11 +53,11 @@ int main(int argc, char** argv)
     webView->setDelegate(flag);
     webView->loadRequest(foundation::UrlRequest::withUrl("about:blank"));
     loop.runUntil([&] { return flag->finished || flag->failed; }, 30);
-    double elapsed = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const auto elapsed = shell::ProcessStart::untilNow();
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
-    if (!flag->finished)
+    if (!flag->finished || !elapsed)
         return 1;
-    std::printf("%.1f\n", elapsed);
+    std::printf("%.1f\n", elapsed->milliseconds);
     return 0;
 }

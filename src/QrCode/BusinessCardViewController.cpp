@@ -57,7 +57,7 @@ void BusinessCardViewController::viewDidLoad()
 
 void BusinessCardViewController::initView()
 {
-    bool isNew = ui::Device::current().majorSystemVersion() >= 7;
+    bool isNew = ui::isNewIOS();
     double top = isNew ? 20 : 0;
     auto weak = std::weak_ptr(std::static_pointer_cast<BusinessCardViewController>(shared_from_this()));
     auto& root = *view();

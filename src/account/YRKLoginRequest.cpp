@@ -1,5 +1,6 @@
 #include "account/YRKLoginRequest.h"
 
+#include "app/RequestTimeout.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -20,7 +21,7 @@ std::string YRKLoginRequest::address(const foundation::Value& settings, const st
 std::optional<std::string> YRKLoginRequest::send(const foundation::Value& settings, const std::string& phoneNum,
     const std::string& password)
 {
-    auto result = net::HttpClient().get(address(settings, phoneNum, password));
+    auto result = net::HttpClient().get(address(settings, phoneNum, password), {}, RequestTimeout::standard());
     if (!result)
         return std::nullopt;
     return result.response().text();

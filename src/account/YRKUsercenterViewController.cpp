@@ -4,6 +4,8 @@
 #include "account/YRKStoredPassword.h"
 #include "account/registeredViewController.h"
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
+#include "app/ScreenSupport.h"
 #include "content/YRKCollectViewController.h"
 #include "navigation/HeaderBackButton.h"
 #include "navigation/VarexTabBarControllerSupport.h"
@@ -17,13 +19,13 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/net/HttpClient.h"
-#include "platform/net/ImageDownloader.h"
 #include "platform/net/MultipartBody.h"
 #include "platform/ui/ActionSheet.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ImageFiller.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -59,12 +61,6 @@ void store(const char* key, std::string text)
 std::string storedText(const char* key)
 {
     return defaults().stringForKey(key).value_or("");
-}
-
-Value settings()
-{
-    auto delegate = AppDelegate::shared();
-    return delegate ? delegate->XMLDict() : Value();
 }
 
 // The defaults hold only texts: a reply field that is absent or JSON null becomes the empty text.
@@ -114,11 +110,6 @@ std::shared_ptr<YRKUsercenterViewController> YRKUsercenterViewController::create
     return make<YRKUsercenterViewController>();
 }
 
-std::weak_ptr<YRKUsercenterViewController> YRKUsercenterViewController::weakSelf()
-{
-    return std::static_pointer_cast<YRKUsercenterViewController>(shared_from_this());
-}
-
 void YRKUsercenterViewController::viewDidLoad()
 {
     auto& root = *view();
@@ -135,7 +126,7 @@ void YRKUsercenterViewController::viewDidLoad()
     store("IsAutologin", "yes");
 
     auto& device = ui::Device::current();
-    bool isNew = device.majorSystemVersion() >= 7;
+    bool isNew = ui::isNewIOS();
     bool tall = device.screenMode() == ui::ScreenMode::Size640x1136;
     double headerHeight = isNew ? 55 : 35;
     double top = isNew ? 20 : 0;
@@ -148,7 +139,7 @@ void YRKUsercenterViewController::viewDidLoad()
 
 void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto header = ui::View::create({ 0, 0, 320, headerHeight });
     auto picture = ui::ImageView::create(header->bounds());
     picture->setImage(named("back.png"));
@@ -162,82 +153,90 @@ void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
 
     HeaderBackButton::add(*header, top)->addTarget(weak, &YRKUsercenterViewController::Back, ControlEvent::TouchUpInside);
 
-    m_loginoutBtn = ui::Button::create({ 270, top, 55, 35 });
-    m_loginoutBtn->setBackgroundImage(named("hong_zhu.png"), ControlState::Normal);
-    m_loginoutBtn->setTitle("注销", ControlState::Normal);
-    m_loginoutBtn->titleLabel()->setFont(Font::systemFont(14));
-    m_loginoutBtn->setHidden(true);
-    m_loginoutBtn->addTarget(weak, &YRKUsercenterViewController::Logout, ControlEvent::TouchUpInside);
-    header->addSubview(m_loginoutBtn);
+    auto logout = ui::Button::create({ 270, top, 55, 35 });
+    logout->setBackgroundImage(named("hong_zhu.png"), ControlState::Normal);
+    logout->setTitle("注销", ControlState::Normal);
+    logout->titleLabel()->setFont(Font::systemFont(14));
+    logout->setHidden(true);
+    logout->addTarget(weak, &YRKUsercenterViewController::Logout, ControlEvent::TouchUpInside);
+    header->addSubview(logout);
+    m_loginoutBtn = logout;
 
     view()->addSubview(header);
 }
 
 void YRKUsercenterViewController::buildLoginView(double headerHeight, double areaHeight, bool tall)
 {
-    auto weak = weakSelf();
-    _LoginView = ui::View::create({ 0, headerHeight, 320, areaHeight });
-    _LoginView->setBackgroundColor(grey(0.937));
+    auto weak = weakSelf(*this);
+    auto loginView = ui::View::create({ 0, headerHeight, 320, areaHeight });
+    loginView->setBackgroundColor(grey(0.937));
 
     auto panel = ui::View::create({ 0, 0, 320, 80 });
-    m_selfimgview = ui::Button::create({ 20, 15, 60, 60 });
-    m_selfimgview->setBackgroundImage(named("yhzxyi.png"), ControlState::Normal);
-    m_selfimgview->addTarget(weak, &YRKUsercenterViewController::uploadimg, ControlEvent::TouchUpInside);
-    panel->addSubview(m_selfimgview);
+    auto avatar = ui::Button::create({ 20, 15, 60, 60 });
+    avatar->setBackgroundImage(named("yhzxyi.png"), ControlState::Normal);
+    avatar->addTarget(weak, &YRKUsercenterViewController::uploadimg, ControlEvent::TouchUpInside);
+    panel->addSubview(avatar);
 
-    m_usernamelabel = makeLabel({ 90, 20, 200, 20 }, {});
-    panel->addSubview(m_usernamelabel);
+    auto name = makeLabel({ 90, 20, 200, 20 }, {});
+    panel->addSubview(name);
 
-    _EdingSelfinfoButton = ui::Button::create({ 90, 30, 200, 50 });
+    auto editButton = ui::Button::create({ 90, 30, 200, 50 });
     auto pencil = ui::ImageView::create({ 0, 25, 15, 15 });
     pencil->setImage(named("wcgryi.png"));
-    _EdingSelfinfoButton->addSubview(pencil);
+    editButton->addSubview(pencil);
     auto editText = makeLabel({ 20, 25, 270, 15 }, "完善个人资料");
     editText->setTextColor(Color::gray());
     editText->setFont(Font::systemFont(12));
-    _EdingSelfinfoButton->addSubview(editText);
-    _EdingSelfinfoButton->addTarget(weak, &YRKUsercenterViewController::edingbuttonclick, ControlEvent::TouchUpInside);
-    panel->addSubview(_EdingSelfinfoButton);
+    editButton->addSubview(editText);
+    editButton->addTarget(weak, &YRKUsercenterViewController::edingbuttonclick, ControlEvent::TouchUpInside);
+    panel->addSubview(editButton);
 
-    _EdingSelfinfoView = ui::View::create({ 90, 30, 220, 50 });
-    _EdingSelfinfoView->setHidden(true);
+    auto editor = ui::View::create({ 90, 30, 220, 50 });
+    editor->setHidden(true);
     auto box = ui::View::create({ 1, 23, 150, 20 });
     box->setBackgroundColor(Color::white());
     box->layer().setCornerRadius(1);
     box->layer().setBorderWidth(1);
     box->layer().setBorderColor(grey(0.824));
-    _Nelkfiled = ui::TextField::create({ 1, 2, 148, 15 });
-    _Nelkfiled->setFont(Font::systemFont(12));
-    _Nelkfiled->setPlaceholder("请输入昵称");
-    _Nelkfiled->setDelegate(weak);
-    box->addSubview(_Nelkfiled);
-    _EdingSelfinfoView->addSubview(box);
+    auto nickname = ui::TextField::create({ 1, 2, 148, 15 });
+    nickname->setFont(Font::systemFont(12));
+    nickname->setPlaceholder("请输入昵称");
+    nickname->setDelegate(weak);
+    box->addSubview(nickname);
+    editor->addSubview(box);
     auto enter = ui::Button::create({ 160, 23, 40, 20 });
     enter->setBackgroundImage(named("wcgrer.png"), ControlState::Normal);
     enter->setTitle("确定", ControlState::Normal);
     enter->titleLabel()->setFont(Font::systemFont(12));
     enter->addTarget(weak, &YRKUsercenterViewController::enterbuttonclick, ControlEvent::TouchUpInside);
-    _EdingSelfinfoView->addSubview(enter);
-    panel->addSubview(_EdingSelfinfoView);
-    _LoginView->addSubview(panel);
+    editor->addSubview(enter);
+    panel->addSubview(editor);
+    loginView->addSubview(panel);
 
-    m_datetable = ui::TableView::create({ 0, 80, 320, tall ? 423.0 : 335.0 }, ui::TableViewStyle::Grouped);
-    m_datetable->setScrollEnabled(false);
-    m_datetable->setBackgroundColor(Color::clear());
-    m_datetable->setBackgroundView(nullptr);
-    m_datetable->setSeparatorColor(Color::fromRGB(0.847, 0.839, 0.843));
-    m_datetable->setDataSource(weak);
-    m_datetable->setDelegate(weak);
-    _LoginView->addSubview(m_datetable);
+    auto table = ui::TableView::create({ 0, 80, 320, tall ? 423.0 : 335.0 }, ui::TableViewStyle::Grouped);
+    table->setScrollEnabled(false);
+    table->setBackgroundColor(Color::clear());
+    table->setBackgroundView(nullptr);
+    table->setSeparatorColor(Color::fromRGB(0.847, 0.839, 0.843));
+    table->setDataSource(weak);
+    table->setDelegate(weak);
+    loginView->addSubview(table);
 
-    view()->addSubview(_LoginView);
+    view()->addSubview(loginView);
+    m_LoginView = loginView;
+    m_selfimgview = avatar;
+    m_usernamelabel = name;
+    m_EdingSelfinfoButton = editButton;
+    m_EdingSelfinfoView = editor;
+    m_Nelkfiled = nickname;
+    m_datetable = table;
 }
 
 void YRKUsercenterViewController::buildUnloginView(double headerHeight, double areaHeight)
 {
-    auto weak = weakSelf();
-    _UnloginView = ui::View::create({ 0, headerHeight, 320, areaHeight });
-    _UnloginView->setBackgroundColor(Color::white());
+    auto weak = weakSelf(*this);
+    auto form = ui::View::create({ 0, headerHeight, 320, areaHeight });
+    form->setBackgroundColor(Color::white());
 
     auto box = ui::View::create({ 10, 20, 300, 120 });
     box->layer().setCornerRadius(5);
@@ -249,28 +248,28 @@ void YRKUsercenterViewController::buildUnloginView(double headerHeight, double a
         box->addSubview(line);
     }
     box->addSubview(makeLabel({ 10, 10, 60, 20 }, "手机号:"));
-    _UserNamefiled = ui::TextField::create({ 75, 10, 220, 20 });
-    _UserNamefiled->setKeyboardType(ui::KeyboardType::NumberPad);
-    _UserNamefiled->setPlaceholder("用户名");
-    _UserNamefiled->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
-    _UserNamefiled->setBorderStyle(ui::TextBorderStyle::None);
-    _UserNamefiled->setDelegate(weak);
-    box->addSubview(_UserNamefiled);
+    auto phoneField = ui::TextField::create({ 75, 10, 220, 20 });
+    phoneField->setKeyboardType(ui::KeyboardType::NumberPad);
+    phoneField->setPlaceholder("用户名");
+    phoneField->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+    phoneField->setBorderStyle(ui::TextBorderStyle::None);
+    phoneField->setDelegate(weak);
+    box->addSubview(phoneField);
 
     box->addSubview(makeLabel({ 10, 50, 60, 20 }, "密  码:"));
-    _UserPasswordfiled = ui::TextField::create({ 75, 50, 220, 20 });
-    _UserPasswordfiled->setSecureTextEntry(true);
-    _UserPasswordfiled->setFont(Font::systemFont(17));
-    _UserPasswordfiled->setPlaceholder("密   码");
-    _UserPasswordfiled->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
-    _UserPasswordfiled->setBorderStyle(ui::TextBorderStyle::None);
-    _UserPasswordfiled->setDelegate(weak);
-    box->addSubview(_UserPasswordfiled);
+    auto passwordField = ui::TextField::create({ 75, 50, 220, 20 });
+    passwordField->setSecureTextEntry(true);
+    passwordField->setFont(Font::systemFont(17));
+    passwordField->setPlaceholder("密   码");
+    passwordField->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
+    passwordField->setBorderStyle(ui::TextBorderStyle::None);
+    passwordField->setDelegate(weak);
+    box->addSubview(passwordField);
 
-    _IsLoginbutton = ui::Button::create({ 10, 88, 22, 22 });
-    _IsLoginbutton->setBackgroundImage(named("ym_shayik.png"), ControlState::Normal);
-    _IsLoginbutton->addTarget(weak, &YRKUsercenterViewController::burttonclick, ControlEvent::TouchUpInside);
-    box->addSubview(_IsLoginbutton);
+    auto autoLogin = ui::Button::create({ 10, 88, 22, 22 });
+    autoLogin->setBackgroundImage(named("ym_shayik.png"), ControlState::Normal);
+    autoLogin->addTarget(weak, &YRKUsercenterViewController::burttonclick, ControlEvent::TouchUpInside);
+    box->addSubview(autoLogin);
     box->addSubview(makeLabel({ 40, 90, 80, 20 }, "自动登录"));
 
     auto forget = ui::Button::create({ 195, 90, 100, 22 });
@@ -279,7 +278,7 @@ void YRKUsercenterViewController::buildUnloginView(double headerHeight, double a
     forget->setTitleColor(Color::fromRGB(0.102, 0.627, 0.663), ControlState::Normal);
     forget->addTarget(weak, &YRKUsercenterViewController::forgetpassword, ControlEvent::TouchUpInside);
     box->addSubview(forget);
-    _UnloginView->addSubview(box);
+    form->addSubview(box);
 
     auto loginButton = ui::Button::create({ 10, 160, 300, 40 });
     loginButton->setBackgroundImage(named("dl_an.png"), ControlState::Normal);
@@ -287,16 +286,20 @@ void YRKUsercenterViewController::buildUnloginView(double headerHeight, double a
     loginButton->setTitleColor(Color::white(), ControlState::Normal);
     loginButton->addTarget(weak, &YRKUsercenterViewController::beforlogin, ControlEvent::TouchDown);
     loginButton->addTarget(weak, &YRKUsercenterViewController::login, ControlEvent::TouchUpInside);
-    _UnloginView->addSubview(loginButton);
+    form->addSubview(loginButton);
 
     auto registerButton = ui::Button::create({ 10, 225, 300, 40 });
     registerButton->setBackgroundImage(named("dl_ant.png"), ControlState::Normal);
     registerButton->setTitle("注册", ControlState::Normal);
     registerButton->setTitleColor(Color::black(), ControlState::Normal);
     registerButton->addTarget(weak, &YRKUsercenterViewController::userregist, ControlEvent::TouchUpInside);
-    _UnloginView->addSubview(registerButton);
+    form->addSubview(registerButton);
 
-    view()->addSubview(_UnloginView);
+    view()->addSubview(form);
+    m_UnloginView = form;
+    m_UserNamefiled = phoneField;
+    m_UserPasswordfiled = passwordField;
+    m_IsLoginbutton = autoLogin;
 }
 
 void YRKUsercenterViewController::viewWillAppear(bool)
@@ -308,9 +311,9 @@ void YRKUsercenterViewController::viewWillAppear(bool)
     std::string name = storedText("username");
     std::string password = YRKStoredPassword::password();
     if (storedText("IsAutologin") == "yes" && !name.empty() && !password.empty() && storedText("loginSuccess") != "yes") {
-        _UserNamefiled->setText(name);
-        _UserPasswordfiled->setText(password);
-        m_usernamelabel->setText(name);
+        UserNamefiled()->setText(name);
+        UserPasswordfiled()->setText(password);
+        usernamelabel()->setText(name);
         login();
     }
     // Coming back from the picker the picked picture stays up; the stored avatar returns at the next showing.
@@ -325,7 +328,7 @@ void YRKUsercenterViewController::showAvatarBytes()
         if (auto decoded = Image::decode(*bytes))
             picture = std::make_shared<const Image>(std::move(*decoded));
     }
-    m_selfimgview->setImage(picture, ControlState::Normal);
+    selfimgview()->setImage(picture, ControlState::Normal);
 }
 
 void YRKUsercenterViewController::didReceiveMemoryWarning()
@@ -335,11 +338,6 @@ void YRKUsercenterViewController::didReceiveMemoryWarning()
         return;
     foundation::RunLoop::main().cancelPreviousPerformRequests(this);
     setView(nullptr);
-    _UnloginView = _LoginView = _EdingSelfinfoView = m_XTVIEW = nullptr;
-    _UserNamefiled = _UserPasswordfiled = _Nelkfiled = nullptr;
-    _IsLoginbutton = m_loginoutBtn = m_selfimgview = _EdingSelfinfoButton = nullptr;
-    m_usernamelabel = nullptr;
-    m_datetable = nullptr;
 }
 
 void YRKUsercenterViewController::touchesBegan(const ui::TouchSet&, const ui::Event&)
@@ -368,16 +366,16 @@ std::optional<Value> YRKUsercenterViewController::parserjson(const std::optional
 
 void YRKUsercenterViewController::beforlogin()
 {
-    _UserNamefiled->resignFirstResponder();
-    _UserPasswordfiled->resignFirstResponder();
+    UserNamefiled()->resignFirstResponder();
+    UserPasswordfiled()->resignFirstResponder();
 }
 
 void YRKUsercenterViewController::login()
 {
     auto protector = shared_from_this();
     view()->endEditing(true);
-    std::string phone = _UserNamefiled->text();
-    std::string password = _UserPasswordfiled->text();
+    std::string phone = UserNamefiled()->text();
+    std::string password = UserPasswordfiled()->text();
     auto json = parserjson(requstdate(phone, password));
     Value first = json ? (*json)["error"][0] : Value();
 
@@ -386,7 +384,7 @@ void YRKUsercenterViewController::login()
         return;
     }
 
-    m_loginoutBtn->setHidden(false);
+    loginoutBtn()->setHidden(false);
     if (defaults().boolForKey("IsAutologin")) {
         store("username", phone);
         YRKStoredPassword::setPassword(password);
@@ -400,13 +398,13 @@ void YRKUsercenterViewController::login()
     store("ExpressID", replyText(first["ExpressID"]));
     store("sendtime", replyText(first["SentTime"]));
     store("nickName", replyText(first["nickName"]));
-    _UnloginView->setHidden(true);
+    UnloginView()->setHidden(true);
     store("loginSuccess", "yes");
-    m_usernamelabel->setText(storedText("nickName"));
+    usernamelabel()->setText(storedText("nickName"));
 
     std::string avatar = foundation::replaceAll(replyText(first["userHeadImg"]), "''", "");
-    net::ImageDownloader::shared().setImage(*m_selfimgview, avatar, nullptr, ControlState::Normal);
-    auto download = net::HttpClient().get(avatar);
+    ui::ImageFiller::shared().setImage(*selfimgview(), avatar, nullptr, ControlState::Normal);
+    auto download = net::HttpClient().get(avatar, {}, RequestTimeout::standard());
     if (download && download.response().statusCode() / 100 == 2 && !download.response().body().empty()) {
         auto& body = download.response().body();
         defaults().setObject(Value(foundation::Data(body.begin(), body.end())), "imgdata");
@@ -417,8 +415,8 @@ void YRKUsercenterViewController::login()
 
 void YRKUsercenterViewController::Logout()
 {
-    _UnloginView->setHidden(false);
-    m_loginoutBtn->setHidden(true);
+    UnloginView()->setHidden(false);
+    loginoutBtn()->setHidden(true);
     store("Defaultadress", "");
     store("username", "");
     store("IsAutologin", "no");
@@ -426,17 +424,17 @@ void YRKUsercenterViewController::Logout()
     YRKStoredPassword::setPassword("");
     // The box shows the stored choice, so the next login does not store credentials behind a ticked look.
     _flag = false;
-    _IsLoginbutton->setBackgroundImage(named("ym_shayil.png"), ControlState::Normal);
+    IsLoginbutton()->setBackgroundImage(named("ym_shayil.png"), ControlState::Normal);
 }
 
 void YRKUsercenterViewController::burttonclick()
 {
     if (_flag) {
-        _IsLoginbutton->setBackgroundImage(named("ym_shayil.png"), ControlState::Normal);
+        IsLoginbutton()->setBackgroundImage(named("ym_shayil.png"), ControlState::Normal);
         store("IsAutologin", "no");
         _flag = false;
     } else {
-        _IsLoginbutton->setBackgroundImage(named("ym_shayik.png"), ControlState::Normal);
+        IsLoginbutton()->setBackgroundImage(named("ym_shayik.png"), ControlState::Normal);
         _flag = true;
         store("IsAutologin", "yes");
     }
@@ -472,13 +470,13 @@ void YRKUsercenterViewController::Back()
 
 void YRKUsercenterViewController::edingbuttonclick()
 {
-    _EdingSelfinfoButton->setHidden(true);
-    _EdingSelfinfoView->setHidden(false);
+    m_EdingSelfinfoButton.lock()->setHidden(true);
+    EdingSelfinfoView()->setHidden(false);
 }
 
 void YRKUsercenterViewController::enterbuttonclick()
 {
-    std::string nickname = _Nelkfiled->text();
+    std::string nickname = Nelkfiled()->text();
     if (nickname.empty()) {
         ui::AlertView::create("提醒", "昵称不能为空", {}, "确定")->show();
         return;
@@ -487,15 +485,15 @@ void YRKUsercenterViewController::enterbuttonclick()
     std::string address = foundation::percentEscapeUrl(foundation::describe(config["userserviceaddress"])
         + "/Default.aspx?type=UserManageNickModify&appid=" + foundation::describe(config["appsid"])
         + "&user_id=" + queryValue(defaults().objectForKey("userid")) + "&Nickname=" + queryValue(Value(nickname)));
-    auto result = net::HttpClient().get(address);
+    auto result = net::HttpClient().get(address, {}, RequestTimeout::standard());
     if (!result)
         return;
     auto json = foundation::JsonReader::parse(result.response().text());
     if (!json || (*json)["error"][0]["Text"].textOr("") != "Success")
         return;
-    _EdingSelfinfoView->setHidden(true);
-    _EdingSelfinfoButton->setHidden(false);
-    m_usernamelabel->setText(nickname);
+    EdingSelfinfoView()->setHidden(true);
+    m_EdingSelfinfoButton.lock()->setHidden(false);
+    usernamelabel()->setText(nickname);
     view()->endEditing(true);
 }
 
@@ -533,7 +531,7 @@ void YRKUsercenterViewController::didSelectRowAtIndexPath(ui::TableView&, const 
 void YRKUsercenterViewController::uploadimg()
 {
     auto sheet = ui::ActionSheet::create("选择一张图片作为头像",
-        std::weak_ptr<ui::ActionSheetDelegate>(weakSelf()),
+        std::weak_ptr<ui::ActionSheetDelegate>(weakSelf(*this)),
         "取消", cameraChoice, { libraryChoice });
     sheet->setActionSheetStyle(ui::ActionSheetStyle::Automatic);
     sheet->showInView(view().get());
@@ -558,7 +556,7 @@ void YRKUsercenterViewController::openPicker(kits::ImagePickerSourceType sourceT
     auto picker = kits::ImagePicker::create();
     picker->setSourceType(sourceType);
     picker->setAllowsEditing(true);
-    picker->setDelegate(std::weak_ptr<kits::ImagePickerDelegate>(weakSelf()));
+    picker->setDelegate(std::weak_ptr<kits::ImagePickerDelegate>(weakSelf(*this)));
     if (auto* navigation = navigationController())
         navigation->presentModalViewController(picker, true);
     else
@@ -577,9 +575,9 @@ void YRKUsercenterViewController::didFinishPickingMediaWithInfo(kits::ImagePicke
     auto protector = shared_from_this();
     _sibada = media.edited ? media.edited : media.original;
     // A fill still pending from the login must not cover the new picture.
-    net::ImageDownloader::shared().cancelImageLoads(*m_selfimgview);
+    ui::ImageFiller::shared().cancelImageLoads(*selfimgview());
     startUpload();
-    m_selfimgview->setImage(_sibada, ControlState::Normal);
+    selfimgview()->setImage(_sibada, ControlState::Normal);
     m_keepsPickedPicture = true;
     picker.dismissModalViewControllerAnimated(true);
     hideTabBar(false);
@@ -591,7 +589,7 @@ void YRKUsercenterViewController::startUpload()
     auto config = settings();
     std::string address = foundation::describe(config["userserviceaddress"]) + "/Default.aspx?type=UserHeadIco&appid="
         + foundation::describe(config["appsid"]) + "&user_id=" + queryValue(defaults().objectForKey("userid"));
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto png = _sibada ? _sibada->encodePng() : std::nullopt;
     if (!png) {
         foundation::RunLoop::main().post([weak] {
@@ -617,8 +615,8 @@ void YRKUsercenterViewController::uploadFinished()
 {
     if (!isViewLoaded())
         return;
-    m_selfimgview->setImage(_sibada, ControlState::Normal);
-    foundation::RunLoop::main().performAfterDelay(this, 0, [weak = weakSelf()] {
+    selfimgview()->setImage(_sibada, ControlState::Normal);
+    foundation::RunLoop::main().performAfterDelay(this, 0, [weak = weakSelf(*this)] {
         if (auto self = weak.lock())
             self->hideBusyBox();
     });
@@ -641,27 +639,29 @@ graphics::Point YRKUsercenterViewController::screenCentreInView() const
 
 void YRKUsercenterViewController::showBusyBox()
 {
-    if (!m_XTVIEW) {
-        m_XTVIEW = ui::View::create({ 0, 0, 80, 80 });
-        m_XTVIEW->layer().setCornerRadius(12);
-        m_XTVIEW->setBackgroundColor(Color::fromRGB(0.925, 0.905, 0.905));
+    auto box = m_XTVIEW.lock();
+    if (!box) {
+        box = ui::View::create({ 0, 0, 80, 80 });
+        box->layer().setCornerRadius(12);
+        box->setBackgroundColor(Color::fromRGB(0.925, 0.905, 0.905));
         auto spinner = ui::ActivityIndicatorView::create({ 15, 8, 50, 50 }, ui::ActivityIndicatorViewStyle::Gray);
         spinner->startAnimating();
-        m_XTVIEW->addSubview(spinner);
+        box->addSubview(spinner);
         auto text = makeLabel({ 20, 50, 80, 20 }, "加载中...");
         text->setTextColor(Color::black());
         text->setFont(Font::systemFont(12));
-        m_XTVIEW->addSubview(text);
+        box->addSubview(text);
+        m_XTVIEW = box;
     }
-    m_XTVIEW->setCenter(screenCentreInView());
-    m_XTVIEW->setHidden(false);
-    view()->addSubview(m_XTVIEW);
+    box->setCenter(screenCentreInView());
+    box->setHidden(false);
+    view()->addSubview(box);
 }
 
 void YRKUsercenterViewController::hideBusyBox()
 {
-    if (m_XTVIEW)
-        m_XTVIEW->setHidden(true);
+    if (auto box = m_XTVIEW.lock())
+        box->setHidden(true);
 }
 
 void YRKUsercenterViewController::showNotice(const std::string& text)

@@ -57,19 +57,19 @@ public:
     // The reply read as JSON; nothing when it is not JSON.
     static std::optional<foundation::Value> parserjson(const std::optional<std::string>& text);
 
-    // Views, for the delegates' callers and tests.
-    const std::shared_ptr<ui::View>& UnloginView() const { return _UnloginView; }
-    const std::shared_ptr<ui::View>& LoginView() const { return _LoginView; }
-    const std::shared_ptr<ui::TextField>& UserNamefiled() const { return _UserNamefiled; }
-    const std::shared_ptr<ui::TextField>& UserPasswordfiled() const { return _UserPasswordfiled; }
-    const std::shared_ptr<ui::Button>& IsLoginbutton() const { return _IsLoginbutton; }
-    const std::shared_ptr<ui::View>& EdingSelfinfoView() const { return _EdingSelfinfoView; }
-    const std::shared_ptr<ui::TextField>& Nelkfiled() const { return _Nelkfiled; }
-    const std::shared_ptr<ui::Label>& usernamelabel() const { return m_usernamelabel; }
-    const std::shared_ptr<ui::Button>& loginoutBtn() const { return m_loginoutBtn; }
-    const std::shared_ptr<ui::Button>& selfimgview() const { return m_selfimgview; }
-    const std::shared_ptr<ui::TableView>& datetable() const { return m_datetable; }
-    const std::shared_ptr<ui::View>& XTVIEW() const { return m_XTVIEW; }
+    // Views, for the delegates' callers and tests; null while the view is not loaded.
+    std::shared_ptr<ui::View> UnloginView() const { return m_UnloginView.lock(); }
+    std::shared_ptr<ui::View> LoginView() const { return m_LoginView.lock(); }
+    std::shared_ptr<ui::TextField> UserNamefiled() const { return m_UserNamefiled.lock(); }
+    std::shared_ptr<ui::TextField> UserPasswordfiled() const { return m_UserPasswordfiled.lock(); }
+    std::shared_ptr<ui::Button> IsLoginbutton() const { return m_IsLoginbutton.lock(); }
+    std::shared_ptr<ui::View> EdingSelfinfoView() const { return m_EdingSelfinfoView.lock(); }
+    std::shared_ptr<ui::TextField> Nelkfiled() const { return m_Nelkfiled.lock(); }
+    std::shared_ptr<ui::Label> usernamelabel() const { return m_usernamelabel.lock(); }
+    std::shared_ptr<ui::Button> loginoutBtn() const { return m_loginoutBtn.lock(); }
+    std::shared_ptr<ui::Button> selfimgview() const { return m_selfimgview.lock(); }
+    std::shared_ptr<ui::TableView> datetable() const { return m_datetable.lock(); }
+    std::shared_ptr<ui::View> XTVIEW() const { return m_XTVIEW.lock(); }
     bool flag() const { return _flag; }
 
     // Text fields.
@@ -87,7 +87,6 @@ public:
     void imagePickerControllerDidCancel(kits::ImagePicker& picker) override;
 
 private:
-    std::weak_ptr<YRKUsercenterViewController> weakSelf();
     void buildHeader(double headerHeight, double top);
     void buildLoginView(double headerHeight, double areaHeight, bool tall);
     void buildUnloginView(double headerHeight, double areaHeight);
@@ -102,20 +101,21 @@ private:
     void hideTabBar(bool hide);
     graphics::Point screenCentreInView() const;
 
-    std::shared_ptr<ui::View> _UnloginView;
-    std::shared_ptr<ui::View> _LoginView;
-    std::shared_ptr<ui::TextField> _UserNamefiled;
-    std::shared_ptr<ui::TextField> _UserPasswordfiled;
-    std::shared_ptr<ui::Button> _IsLoginbutton;
+    // Subviews of the view, which owns them.
+    std::weak_ptr<ui::View> m_UnloginView;
+    std::weak_ptr<ui::View> m_LoginView;
+    std::weak_ptr<ui::TextField> m_UserNamefiled;
+    std::weak_ptr<ui::TextField> m_UserPasswordfiled;
+    std::weak_ptr<ui::Button> m_IsLoginbutton;
+    std::weak_ptr<ui::Label> m_usernamelabel;
+    std::weak_ptr<ui::Button> m_loginoutBtn;
+    std::weak_ptr<ui::Button> m_selfimgview;
+    std::weak_ptr<ui::Button> m_EdingSelfinfoButton;
+    std::weak_ptr<ui::View> m_EdingSelfinfoView;
+    std::weak_ptr<ui::TextField> m_Nelkfiled;
+    std::weak_ptr<ui::TableView> m_datetable;
+    std::weak_ptr<ui::View> m_XTVIEW;
     bool _flag = true;
-    std::shared_ptr<ui::Label> m_usernamelabel;
-    std::shared_ptr<ui::Button> m_loginoutBtn;
-    std::shared_ptr<ui::Button> m_selfimgview;
-    std::shared_ptr<ui::Button> _EdingSelfinfoButton;
-    std::shared_ptr<ui::View> _EdingSelfinfoView;
-    std::shared_ptr<ui::TextField> _Nelkfiled;
-    std::shared_ptr<ui::TableView> m_datetable;
-    std::shared_ptr<ui::View> m_XTVIEW;
     graphics::ImagePtr _sibada;
     bool m_keepsPickedPicture = false;
 };

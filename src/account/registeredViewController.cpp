@@ -2,6 +2,8 @@
 
 #include "account/YRKStoredPassword.h"
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
+#include "app/ScreenSupport.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "navigation/YRKNavbar.h"
 #include "platform/foundation/JsonReader.h"
@@ -22,7 +24,6 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
-
 
 using foundation::Value;
 using graphics::Color;
@@ -97,12 +98,6 @@ bool matchesWhole(const char* pattern, const std::string& text)
     return expression && expression->matchesWholeText(text);
 }
 
-Value settings()
-{
-    auto delegate = AppDelegate::shared();
-    return delegate ? delegate->XMLDict() : Value();
-}
-
 std::optional<std::string> appsid()
 {
     Value value = settings()["appsid"];
@@ -132,11 +127,6 @@ std::shared_ptr<registeredViewController> registeredViewController::create()
     return make<registeredViewController>();
 }
 
-std::weak_ptr<registeredViewController> registeredViewController::weakSelf()
-{
-    return std::static_pointer_cast<registeredViewController>(shared_from_this());
-}
-
 void registeredViewController::viewDidLoad()
 {
     auto& root = *view();
@@ -144,14 +134,14 @@ void registeredViewController::viewDidLoad()
 
     auto& device = ui::Device::current();
     bool tall = device.screenMode() == ui::ScreenMode::Size640x1136;
-    double headerHeight = device.majorSystemVersion() >= 7 ? 55 : 35;
+    double headerHeight = ui::isNewIOS() ? 55 : 35;
     double areaHeight = tall ? 513 : 425;
 
     auto navbar = YRKNavbar::create({ 0, 0, 320, headerHeight });
     navbar->titlelabel()->setText(isReset() ? "找回密码" : "注册");
-    navbar->leftbutton()->addTarget(weakSelf(), &registeredViewController::goback, ControlEvent::TouchUpInside);
+    navbar->leftbutton()->addTarget(weakSelf(*this), &registeredViewController::goback, ControlEvent::TouchUpInside);
     root.addSubview(navbar);
-    _Navbar = navbar;
+    m_Navbar = navbar;
 
     buildOnestep(headerHeight, areaHeight);
     buildLaststep(headerHeight, areaHeight, tall);
@@ -168,7 +158,7 @@ void registeredViewController::viewDidLoad()
 
 void registeredViewController::buildOnestep(double headerHeight, double areaHeight)
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto step = ui::View::create({ 0, headerHeight, 320, areaHeight });
     step->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock())
@@ -181,7 +171,7 @@ void registeredViewController::buildOnestep(double headerHeight, double areaHeig
     phone->setDelegate(weak);
     phoneBox->addSubview(phone);
     step->addSubview(phoneBox);
-    _Phonefiled = phone;
+    m_Phonefiled = phone;
 
     auto codeBox = makeBox({ 10, 175, 300, 30 });
     auto code = makeField({ 10, 5, 290, 20 }, codeTag, "请输入验证码");
@@ -189,7 +179,7 @@ void registeredViewController::buildOnestep(double headerHeight, double areaHeig
     code->setDelegate(weak);
     codeBox->addSubview(code);
     step->addSubview(codeBox);
-    _Codefiled = code;
+    m_Codefiled = code;
 
     auto makeAction = [&](const graphics::Rect& frame, int tag, const char* title) {
         auto button = ui::Button::create(frame, ui::ButtonType::RoundedRect);
@@ -211,13 +201,13 @@ void registeredViewController::buildOnestep(double headerHeight, double areaHeig
     m_buttontitlelabel = countdown;
 
     step->addSubview(makeAction({ 10, 240, 300, 44 }, nextButtonTag, "下一步"));
-    _OnestepView = step;
+    m_OnestepView = step;
     view()->addSubview(step);
 }
 
 void registeredViewController::buildLaststep(double headerHeight, double areaHeight, bool tall)
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto step = ui::View::create({ 0, headerHeight, 320, areaHeight });
     step->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock())
@@ -232,12 +222,12 @@ void registeredViewController::buildLaststep(double headerHeight, double areaHei
     box->addSubview(makeLabel({ 5, 50, 80, 20 }, "密    码:"));
     auto number = makeLabel({ 70, 10, 220, 20 }, {});
     box->addSubview(number);
-    _PhonenumberLabel = number;
+    m_PhonenumberLabel = number;
     auto password = makeField({ 70, 50, 220, 20 }, passwordTag, "请输入密码");
     password->setSecureTextEntry(true);
     password->setDelegate(weak);
     box->addSubview(password);
-    _Passwordfiled = password;
+    m_Passwordfiled = password;
     step->addSubview(box);
 
     auto registerButton = ui::Button::create({ 10, 150, 300, 44 }, ui::ButtonType::RoundedRect);
@@ -267,7 +257,7 @@ void registeredViewController::buildLaststep(double headerHeight, double areaHei
     hint->addSubview(remember);
     step->addSubview(hint);
 
-    _LaststepView = step;
+    m_LaststepView = step;
     view()->addSubview(step);
 }
 
@@ -306,7 +296,7 @@ std::optional<std::string> registeredViewController::requstdate(std::string_view
         // Each value escaped on its own, so that a "&" or "=" typed into a field stays inside that field.
         query += "&" + name + "=" + (value ? foundation::percentEscapeFormValue(*value) : std::string("(null)"));
     }
-    auto result = net::HttpClient().get(foundation::describe(settings()["serveripaddress"]) + query);
+    auto result = net::HttpClient().get(foundation::describe(settings()["serveripaddress"]) + query, {}, RequestTimeout::standard());
     if (!result)
         return std::nullopt;
     return result.response().text();
@@ -339,7 +329,7 @@ void registeredViewController::enterbuttonclik(ui::Control& sender)
 
 void registeredViewController::requestCode()
 {
-    std::string phone = text(_Phonefiled);
+    std::string phone = text(m_Phonefiled);
     if (!matchesWhole("^1\\d{10}$", phone)) {
         showAlert("手机号码格式不正确，请重填");
         return;
@@ -352,10 +342,10 @@ void registeredViewController::requestCode()
         showAlert(replyText(json));
         return;
     }
-    _PhonenumberContent = phone;
+    m_PhonenumberContent = phone;
     m_time = countdownSeconds;
     showCountdown();
-    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = weakSelf()] {
+    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = weakSelf(*this)] {
         if (auto self = weak.lock())
             self->settitle();
     });
@@ -380,7 +370,7 @@ void registeredViewController::settitle()
     --m_time;
     if (m_time > 0) {
         showCountdown();
-        foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = weakSelf()] {
+        foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = weakSelf(*this)] {
             if (auto self = weak.lock())
                 self->settitle();
         });
@@ -400,20 +390,20 @@ void registeredViewController::settitle()
 void registeredViewController::verifyCode()
 {
     auto json = parserjson(requstdate("VerificationCode",
-        { { "code", text(_Codefiled) }, { "phoneNum", _PhonenumberContent }, { "appid", appsid() } }));
+        { { "code", text(m_Codefiled) }, { "phoneNum", m_PhonenumberContent }, { "appid", appsid() } }));
     if (!replied(json, codeVerified)) {
         showAlert(replyText(json));
         return;
     }
-    if (auto label = _PhonenumberLabel.lock())
-        label->setText(_PhonenumberContent.value_or(""));
+    if (auto label = m_PhonenumberLabel.lock())
+        label->setText(m_PhonenumberContent.value_or(""));
     OnestepView()->setHidden(true);
     LaststepView()->setHidden(false);
 }
 
 void registeredViewController::setPassword()
 {
-    std::string password = text(_Passwordfiled);
+    std::string password = text(m_Passwordfiled);
     if (!matchesWhole("^[0-9a-zA-Z]{6,15}", password)) {
         showAlert("密码格式不正确，请重填(密码可以为纯数字、纯字母或二者组合 注意:字母区分大小写且长度在6-15位中间)");
         return;
@@ -422,7 +412,7 @@ void registeredViewController::setPassword()
     if (isReset())
         fields.emplace_back("types", "2");
     fields.emplace_back("appid", appsid());
-    fields.emplace_back("phoneNum", _PhonenumberContent);
+    fields.emplace_back("phoneNum", m_PhonenumberContent);
     fields.emplace_back("password", password);
     auto json = parserjson(requstdate("userRegister", fields));
     if (!replied(json, passwordSet)) {
@@ -432,8 +422,8 @@ void registeredViewController::setPassword()
     auto& defaults = foundation::UserDefaults::standard();
     defaults.setObject(Value("yes"), "IsAutologin");
     // The name and the password go together: without a code number neither is kept.
-    defaults.setObject(Value(_PhonenumberContent.value_or("")), "username");
-    YRKStoredPassword::setPassword(_PhonenumberContent ? password : std::string());
+    defaults.setObject(Value(m_PhonenumberContent.value_or("")), "username");
+    YRKStoredPassword::setPassword(m_PhonenumberContent ? password : std::string());
     showTabBar();
     popSelf();
 }

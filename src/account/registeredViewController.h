@@ -62,16 +62,15 @@ public:
     static std::optional<foundation::Value> parserjson(const std::optional<std::string>& reply);
 
     // The phone field's text when the server confirmed sending a code; absent before.
-    const std::optional<std::string>& PhonenumberContent() const { return _PhonenumberContent; }
+    const std::optional<std::string>& PhonenumberContent() const { return m_PhonenumberContent; }
     int time() const { return m_time; }
-    std::shared_ptr<ui::View> OnestepView() const { return _OnestepView.lock(); }
-    std::shared_ptr<ui::View> LaststepView() const { return _LaststepView.lock(); }
+    std::shared_ptr<ui::View> OnestepView() const { return m_OnestepView.lock(); }
+    std::shared_ptr<ui::View> LaststepView() const { return m_LaststepView.lock(); }
 
     bool textFieldShouldReturn(ui::TextField& textField) override;
 
 private:
     bool isReset() const { return m_RequstType == "forgetpassword"; }
-    std::weak_ptr<registeredViewController> weakSelf();
     void buildOnestep(double headerHeight, double areaHeight);
     void buildLaststep(double headerHeight, double areaHeight, bool tall);
     void requestCode();
@@ -83,15 +82,15 @@ private:
 
     std::string m_RequstType;
     std::optional<std::string> m_IswhenbackHidden;
-    std::weak_ptr<YRKNavbar> _Navbar;
-    std::weak_ptr<ui::View> _OnestepView;
-    std::weak_ptr<ui::View> _LaststepView;
-    std::weak_ptr<ui::TextField> _Phonefiled;
-    std::weak_ptr<ui::TextField> _Codefiled;
-    std::weak_ptr<ui::TextField> _Passwordfiled;
+    std::weak_ptr<YRKNavbar> m_Navbar;
+    std::weak_ptr<ui::View> m_OnestepView;
+    std::weak_ptr<ui::View> m_LaststepView;
+    std::weak_ptr<ui::TextField> m_Phonefiled;
+    std::weak_ptr<ui::TextField> m_Codefiled;
+    std::weak_ptr<ui::TextField> m_Passwordfiled;
     std::weak_ptr<ui::Button> m_codeButton;
-    std::weak_ptr<ui::Label> _PhonenumberLabel;
+    std::weak_ptr<ui::Label> m_PhonenumberLabel;
     std::weak_ptr<ui::Label> m_buttontitlelabel;
-    std::optional<std::string> _PhonenumberContent;
+    std::optional<std::string> m_PhonenumberContent;
     int m_time = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/EntryScreen.h"
+#include "navigation/EntryScreen.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/kits/PushClientDelegate.h"
@@ -176,8 +176,10 @@ private:
     EntryScreen screenForEntry(const foundation::Value& entry, bool otherId);
     // downAdpicture on a detached thread.
     void startAdvertDownload();
+    // The stored advert picture, decoded; nothing when none is stored or it does not decode (it is then set aside).
+    graphics::ImagePtr storedAdvert();
     // The stored advert over the whole screen, with the frame following 4 s later.
-    std::shared_ptr<ui::View> showStoredAdvert(const foundation::Data& picture);
+    std::shared_ptr<ui::View> showStoredAdvert(graphics::ImagePtr picture);
     bool isFirstLaunch() const;
 
     std::shared_ptr<ui::Window> m_window;

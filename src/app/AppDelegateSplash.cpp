@@ -2,6 +2,7 @@
 
 #include "app/AppDelegate.h"
 
+#include "app/RequestTimeout.h"
 #include "data/RQJson.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/JsonReader.h"
@@ -27,7 +28,6 @@ using foundation::Value;
 namespace {
 
 constexpr int updateAlertTag = 102;
-constexpr double versionRequestTimeout = 5;
 constexpr double advertSeconds = 4.0;
 
 bool isReachable(const Value& settings, const char* probeHostKey)
@@ -41,7 +41,8 @@ std::string lastPathPart(const std::string& address)
     return slash == std::string::npos ? address : address.substr(slash + 1);
 }
 
-// The response of a GET; nothing when the address is no URL or no response came.
+// The response of a GET; nothing when the address is no URL, no response came or its status is not 2xx (an error
+// page is no answer, whatever its body).
 std::optional<net::HttpResponse> fetch(const std::string& address, double timeout = net::HttpRequest::defaultTimeout)
 {
     const auto url = foundation::Url::create(address);
@@ -50,6 +51,10 @@ std::optional<net::HttpResponse> fetch(const std::string& address, double timeou
     auto result = net::HttpClient().get(url->absoluteString(), {}, timeout);
     if (!result) {
         foundation::Log::log("request failed: ", result.error().message);
+        return std::nullopt;
+    }
+    if (result.response().statusCode() / 100 != 2) {
+        foundation::Log::log("request answered with status ", result.response().statusCode());
         return std::nullopt;
     }
     return std::move(result).response();
@@ -75,7 +80,7 @@ void AppDelegate::versionUpgrade()
         + std::to_string(m_XMLDict["appsid"].intValue());
     m_jsonoObj = {};
     dictsj = {};
-    if (const auto response = fetch(address, versionRequestTimeout)) {
+    if (const auto response = fetch(address, RequestTimeout::launch())) {
         // The push client and the device registration take a reply that parsed as a JSON object as proof that
         // the server answered.
         if (auto reply = foundation::JsonReader::parse(response->text()); reply && reply->isDictionary())
@@ -151,14 +156,14 @@ std::shared_ptr<ui::View> AppDelegate::fadeScreenn()
 {
     Jsonimag = std::make_shared<RQJson>(m_XMLDict, m_bartitle);
     auto& defaults = UserDefaults::standard();
-    const auto stored = defaults.dataForKey("OldAdpicture");
 
     if (m_jsonoObj.isAbsent()) {
-        if (defaults.boolForKey("kong") || !stored) {
+        auto stored = defaults.boolForKey("kong") ? nullptr : storedAdvert();
+        if (!stored) {
             GotoNewshome();
             return nullptr;
         }
-        return showStoredAdvert(*stored);
+        return showStoredAdvert(std::move(stored));
     }
 
     const std::string address = Jsonimag->json1();
@@ -170,26 +175,39 @@ std::shared_ptr<ui::View> AppDelegate::fadeScreenn()
     }
     defaults.setObject(false, "kong");
     defaults.synchronize();
+    auto stored = storedAdvert();
     if (!stored) {
         GotoNewshome();
         startAdvertDownload();
         return nullptr;
     }
-    auto advert = showStoredAdvert(*stored);
+    auto advert = showStoredAdvert(std::move(stored));
     if (lastPathPart(address) != defaults.stringForKey("Adpicture"))
         startAdvertDownload();
     return advert;
 }
 
-std::shared_ptr<ui::View> AppDelegate::showStoredAdvert(const foundation::Data& picture)
+graphics::ImagePtr AppDelegate::storedAdvert()
+{
+    auto& defaults = UserDefaults::standard();
+    const auto stored = defaults.dataForKey("OldAdpicture");
+    if (!stored)
+        return nullptr;
+    if (auto decoded = graphics::Image::decode(*stored, 1, defaults.stringForKey("Adpicture").value_or("")))
+        return std::make_shared<const graphics::Image>(std::move(*decoded));
+    // Shown, it would be an empty screen for 4 s at every launch; set aside, it leaves room for a good one.
+    foundation::Log::write("the stored advert picture cannot be decoded: set aside as OldAdpicture.damaged");
+    defaults.setObject(Value(*stored), "OldAdpicture.damaged");
+    defaults.removeObject("OldAdpicture");
+    defaults.synchronize();
+    return nullptr;
+}
+
+std::shared_ptr<ui::View> AppDelegate::showStoredAdvert(graphics::ImagePtr picture)
 {
     const bool tall = ui::Device::current().screenModeSize() == graphics::Size { 640, 1136 };
     imagee = ui::ImageView::create(graphics::Rect { 0, 0, 320, tall ? 568.0 : 480.0 });
-    const auto name = UserDefaults::standard().stringForKey("Adpicture").value_or("");
-    if (auto decoded = graphics::Image::decode(picture, 1, name))
-        imagewelcome = std::make_shared<const graphics::Image>(std::move(*decoded));
-    else
-        foundation::Log::write("the stored advert picture cannot be decoded");
+    imagewelcome = std::move(picture);
     imagee->setImage(imagewelcome);
     std::weak_ptr<AppDelegate> weakSelf = weak_from_this();
     foundation::RunLoop::main().performAfterDelay(this, advertSeconds, [weakSelf] {
@@ -224,8 +242,12 @@ void AppDelegate::downAdpicture()
     auto& defaults = UserDefaults::standard();
     defaults.setObject(lastPathPart(address), "Adpicture");
     const auto response = fetch(address);
-    if (response && response->statusCode() / 100 == 2 && !response->body().empty())
-        defaults.setObject(foundation::Data(response->body().begin(), response->body().end()), "OldAdpicture");
+    foundation::Data picture;
+    if (response)
+        picture.assign(response->body().begin(), response->body().end());
+    // Only a picture is kept: anything else would blank the next launches' screens.
+    if (!picture.empty() && graphics::Image::decode(picture, 1, lastPathPart(address)))
+        defaults.setObject(std::move(picture), "OldAdpicture");
     else
         defaults.removeObject("OldAdpicture");
     defaults.synchronize();

@@ -1,7 +1,10 @@
 #include "app/InstallStatisticsClass.h"
 
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/WebView.h"
@@ -84,12 +87,14 @@ void InstallStatisticsClass::InstallStatistics() const
         { "Authorization", "basic " + settings["deviceregistercredential"].textOr("") },
         { "Content-Type", "application/x-www-form-urlencoded" },
     };
-    const auto body = "appid=" + lossyAscii(AppID()) + "&deviceid=" + lossyAscii(deviceid());
+    auto body = "appid=" + lossyAscii(AppID()) + "&deviceid=" + lossyAscii(deviceid());
     net::HttpClient client;
     client.setUserAgent(ui::WebView::defaultUserAgent());
-    const auto result = client.post(url->absoluteString(), headers, body);
-    if (result)
-        foundation::Log::log("device registration: ", result.response().text());
-    else
-        foundation::Log::log("device registration failed: ", result.error().message);
+    // Nothing waits for the reply, which is only logged: the screen need not wait for the server either.
+    foundation::Thread::detach([client, address = url->absoluteString(), headers, body = std::move(body)] {
+        const auto result = client.post(address, headers, body, RequestTimeout::standard());
+        auto outcome = result ? "device registration: " + result.response().text()
+                              : "device registration failed: " + result.error().message;
+        foundation::RunLoop::main().post([outcome = std::move(outcome)] { foundation::Log::write(outcome); });
+    });
 }

@@ -4,7 +4,7 @@
 #include <string>
 
 // Registers the device's push token with the content server's device registration. One shared instance, made on
-// first use from any thread; the accessors are thread-safe, InstallStatistics runs on the calling thread.
+// first use from any thread; the accessors are thread-safe.
 class InstallStatisticsClass {
 public:
     static InstallStatisticsClass& shareInstance();
@@ -14,8 +14,9 @@ public:
     std::string deviceid() const;
     void setDeviceid(std::string deviceid);
 
-    // Sends "appid=…&deviceid=…" to the registration address, only once the launch version check got a reply;
-    // the reply is logged, failures too, and nothing is retried.
+    // Main thread. Sends "appid=…&deviceid=…" to the registration address on a background thread, only once the
+    // launch version check got a reply, and returns at once; the reply, or the failure, is logged on the main
+    // thread, and nothing is retried.
     void InstallStatistics() const;
 
 private:

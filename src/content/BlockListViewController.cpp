@@ -1,6 +1,7 @@
 #include "content/BlockListViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "content/BlockRowCell.h"
 #include "content/GNNewListViewController.h"
 #include "content/GNPdcListViewController.h"
@@ -51,12 +52,6 @@ constexpr const char* endMessage = "All loaded!";
 // Appearances of the lists that shift their layout on the first tab, per list kind, for the whole run.
 std::array<int, 5> s_appearanceCounts {};
 
-Value settings()
-{
-    auto delegate = AppDelegate::shared();
-    return delegate ? delegate->XMLDict() : Value();
-}
-
 std::string setting(const char* key) { return settings()[key].textOr(""); }
 
 std::string homePageType()
@@ -65,9 +60,7 @@ std::string homePageType()
     return delegate ? delegate->HomePageType() : std::string();
 }
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
-
-double headerHeight() { return isNewIOS() ? 55 : 35; }
+double headerHeight() { return ui::isNewIOS() ? 55 : 35; }
 
 // Total row count to pages of ten, a remainder adding one. The count comes from the server and is stored, so
 // any number must give a page count that the paging can still add one to.
@@ -176,7 +169,7 @@ void BlockListViewController::viewDidLoad()
 
 void BlockListViewController::buildHeader()
 {
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     double height = headerHeight();
     bool productHome = homePageType() == "produces";
 
@@ -221,7 +214,7 @@ void BlockListViewController::buildHeader()
 void BlockListViewController::buildTable(double top)
 {
     double screenHeight = ui::Device::current().mainScreenBounds().height();
-    double k = isNewIOS() ? 20 : 0;
+    double k = ui::isNewIOS() ? 20 : 0;
     auto self = std::static_pointer_cast<BlockListViewController>(shared_from_this());
     m_aTableView = kits::PullToRefreshTable::create({ 0, top, 320, screenHeight - 35 - 45 - k }, self);
     m_aTableView->setDataSource(self);
@@ -438,8 +431,10 @@ void BlockListViewController::takeLatePage1(const Page1& page1)
 void BlockListViewController::startBackgroundPage1()
 {
     std::weak_ptr<ViewController> weak = weak_from_this();
-    foundation::Thread::detach([weak, sources = sources(), &configuration = m_configuration] {
-        auto page1 = fetchPage1(configuration, sources);
+    // The configuration is an entry of the static table (each kind passes its forKind entry), so the thread may
+    // hold it past this screen.
+    foundation::Thread::detach([weak, sources = sources(), configuration = &m_configuration] {
+        auto page1 = fetchPage1(*configuration, sources);
         if (!page1)
             return;
         foundation::RunLoop::main().post([weak, page1 = std::move(*page1)] {

@@ -2,7 +2,7 @@
 
 #include "content/StrikeThroughLabel.h"
 #include "platform/graphics/Image.h"
-#include "platform/net/ImageDownloader.h"
+#include "platform/ui/ImageFiller.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 
@@ -181,7 +181,7 @@ void fillBanner(ui::ImageView& banner, const Value& row, const std::string& noPi
     std::string address = shownText(row["imageurl"]);
     const char* placeholder = isNoPicture(address, noPictureAddress) ? "ppttop.png" : "ppt.png";
     banner.setFrame({ 0, 0, 320, 150 });
-    net::ImageDownloader::shared().setImage(banner, address, Image::named(placeholder));
+    ui::ImageFiller::shared().setImage(banner, address, Image::named(placeholder));
 }
 
 void showMediaMarks(const ui::View& content, int mediastate)
@@ -248,7 +248,7 @@ void BlockRowCell::fillPictureSubBlock(const Value& row, int scale)
     subview<ui::Label>(content, 100 * scale)
         .setText(scale == 10 ? foundation::describe(row["block_name"]) : shownText(row["block_name"]));
     subview<ui::Label>(content, 200 * scale).setText(shownText(row["abstract"]));
-    net::ImageDownloader::shared().setImage(subview<ui::ImageView>(content, 500 * scale), shownText(row["imageurl"]), nullptr);
+    ui::ImageFiller::shared().setImage(subview<ui::ImageView>(content, 500 * scale), shownText(row["imageurl"]), nullptr);
 }
 
 BlockRowCell::Prices BlockRowCell::pricesFor(const Value& price, const Value& discountPrice)
@@ -280,7 +280,7 @@ void BlockRowCell::fillProductItem(const Value& row, const std::string& noPictur
     const ui::View& content = *contentView();
     std::string address = shownText(row["imageurl"]);
     const char* placeholder = isNoPicture(address, noPictureAddress) ? "product.png" : "tpwjz.png";
-    net::ImageDownloader::shared().setImage(subview<ui::ImageView>(content, 200), address, Image::named(placeholder));
+    ui::ImageFiller::shared().setImage(subview<ui::ImageView>(content, 200), address, Image::named(placeholder));
 
     auto& title = subview<ui::Label>(content, 300);
     title.setText(shownText(row["title"]));

@@ -5,8 +5,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
-#include "platform/net/ImageDownloader.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageFiller.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -91,7 +91,7 @@ void PWFocusImageFrame::setupViews()
         button->addTarget(weak, &PWFocusImageFrame::clickPageImage, ui::ControlEvent::TouchUpInside);
         bool noPicture = item.imageUrl().empty() || item.imageUrl() == s_noPictureAddress;
         auto placeholder = graphics::Image::named(noPicture ? "ppttop.png" : "ppt.png");
-        net::ImageDownloader::shared().setImage(*button, item.imageUrl(), placeholder, ui::ControlState::Normal);
+        ui::ImageFiller::shared().setImage(*button, item.imageUrl(), placeholder, ui::ControlState::Normal);
         m_scrollView->addSubview(button);
     }
 

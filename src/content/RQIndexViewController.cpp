@@ -1,6 +1,7 @@
 #include "content/RQIndexViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "content/PWFocusImageFrame.h"
 #include "data/RQJson.h"
 #include "menu/RQLeftViewController.h"
@@ -13,12 +14,12 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/kits/SideMenuContainer.h"
-#include "platform/net/ImageDownloader.h"
 #include "platform/net/Reachability.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ImageFiller.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
@@ -45,7 +46,8 @@ constexpr const char* cacheFile = "pptnews.plist";
 // Appearances of home screens on the first tab, for the whole run.
 int s_appearanceCount = 0;
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
+// A value as a label or address shows it: a missing one, or JSON null, is no text rather than "(null)".
+std::string shownText(const Value& value) { return value.isNullOrAbsent() ? std::string() : describe(value); }
 
 std::filesystem::path cachePath()
 {
@@ -81,7 +83,7 @@ void RQIndexViewController::viewDidLoad()
     }
     PWFocusImageFrame::setNoPictureAddress(settings["nopictureaddress"].textOr(""));
 
-    double height = isNewIOS() ? 55 : 35;
+    double height = ui::isNewIOS() ? 55 : 35;
     buildHeader(height);
 
     foundation::Thread::detach([self, settings, entries = m_conArray] {
@@ -95,7 +97,7 @@ void RQIndexViewController::viewDidLoad()
     PPTShow();
 
     double screenHeight = ui::Device::current().mainScreenBounds().height();
-    auto table = ui::TableView::create({ 0, height, 320, screenHeight - 80 - (isNewIOS() ? 20 : 0) });
+    auto table = ui::TableView::create({ 0, height, 320, screenHeight - 80 - (ui::isNewIOS() ? 20 : 0) });
     table->setTag(tableTag);
     auto me = std::static_pointer_cast<RQIndexViewController>(shared_from_this());
     table->setDataSource(me);
@@ -120,7 +122,7 @@ void RQIndexViewController::viewDidLoad()
 
 void RQIndexViewController::buildHeader(double height)
 {
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     auto header = ui::View::create({ 0, 0, 320, height });
     header->setTag(headerTag);
     auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
@@ -160,7 +162,7 @@ RQIndexViewController::Carousel RQIndexViewController::NetWorkPPT(const Value& s
         for (std::size_t i = 0; i < list->size(); ++i) {
             const Value& row = (*list)[i];
             carousel.ids.push_back(row["id"]);
-            carousel.items.emplace_back(describe(row["title"]), describe(row["imageurl"]), static_cast<int>(i));
+            carousel.items.emplace_back(shownText(row["title"]), shownText(row["imageurl"]), static_cast<int>(i));
         }
     }
     return carousel;
@@ -198,14 +200,13 @@ void RQIndexViewController::foucusImageFrame(PWFocusImageFrame&, const PWFocusIm
     auto index = static_cast<std::size_t>(item.tag());
     if (index >= m_pptArray.size())
         return;
-    auto delegate = AppDelegate::shared();
-    Value settings = delegate ? delegate->XMLDict() : Value();
-    auto address = describe(settings["phoneipaddress"]) + "/NewsDetail.aspx?nid=" + describe(m_pptNewsArray[index])
-        + "&apps_id=" + describe(settings["appsid"]);
+    auto config = settings();
+    auto address = describe(config["phoneipaddress"]) + "/NewsDetail.aspx?nid=" + describe(m_pptNewsArray[index])
+        + "&apps_id=" + describe(config["appsid"]);
     Value& row = m_pptArray[index];
     if (row.isDictionary())
         row.set("collectType", "new");
-    auto detail = RQNewsListViewController::create(address, 1, row, describe(row["title"]));
+    auto detail = RQNewsListViewController::create(address, 1, row, shownText(row["title"]));
     detail->setStyletype("yes");
     if (auto* navigation = navigationController())
         navigation->pushViewController(detail, true);
@@ -269,17 +270,16 @@ std::shared_ptr<ui::TableViewCell> RQIndexViewController::cellForRowAtIndexPath(
 void RQIndexViewController::fillEntryCell(ui::TableViewCell& cell, const Value& entry)
 {
     auto& content = *cell.contentView();
-    auto delegate = AppDelegate::shared();
-    Value settings = delegate ? delegate->XMLDict() : Value();
+    auto config = settings();
     if (auto* icon = dynamic_cast<ui::ImageView*>(content.viewWithTag(100))) {
-        auto address = describe(settings["ipaddress"]) + describe(entry["imgurl"]);
+        auto address = describe(config["ipaddress"]) + describe(entry["imgurl"]);
         auto placeholder = graphics::Image::named(address.empty() ? "index.png" : "index1.png");
-        net::ImageDownloader::shared().setImage(*icon, address, placeholder);
+        ui::ImageFiller::shared().setImage(*icon, address, placeholder);
     }
     if (auto* name = dynamic_cast<ui::Label*>(content.viewWithTag(200)))
-        name->setText(describe(entry["name"]));
+        name->setText(shownText(entry["name"]));
     if (auto* title = dynamic_cast<ui::Label*>(content.viewWithTag(300))) {
-        auto text = describe(entry["title"]);
+        auto text = shownText(entry["title"]);
         if (foundation::codePointCount(text) > 18)
             text = foundation::prefixByCodePoints(text, 19);
         title->setText(text);

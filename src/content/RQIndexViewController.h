@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/EntryScreen.h"
 #include "content/PWFocusImageFrameDelegate.h"
 #include "content/PWFocusImageItem.h"
+#include "navigation/EntryScreen.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/AlertViewDelegate.h"

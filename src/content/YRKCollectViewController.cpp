@@ -1,6 +1,7 @@
 #include "content/YRKCollectViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "content/BlockRowCell.h"
 #include "content/StrikeThroughLabel.h"
 #include "navigation/HeaderBackButton.h"
@@ -9,10 +10,10 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
-#include "platform/net/ImageDownloader.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/ImageFiller.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LongPressGestureRecognizer.h"
@@ -34,12 +35,6 @@ constexpr const char* cellIdentifier = "Cell";
 constexpr const char* favouritesKey = "collect";
 
 enum Tag { TitleTag = 100, AbstractTag = 200, CurrentPriceTag = 2000, FullPriceTag = 3000, LineTag = 400, PictureTag = 500 };
-
-Value settings()
-{
-    auto delegate = AppDelegate::shared();
-    return delegate ? delegate->XMLDict() : Value();
-}
 
 // A record field as a label shows it: nothing for a missing or null value, else its "%@" text.
 std::string shownText(const Value& value)
@@ -117,21 +112,16 @@ std::shared_ptr<YRKCollectViewController> YRKCollectViewController::create()
     return make<YRKCollectViewController>();
 }
 
-std::weak_ptr<YRKCollectViewController> YRKCollectViewController::weakSelf()
-{
-    return std::static_pointer_cast<YRKCollectViewController>(shared_from_this());
-}
-
 void YRKCollectViewController::viewDidLoad()
 {
     auto& root = *view();
     root.setBackgroundColor(Color::white());
     auto& device = ui::Device::current();
-    bool isNew = device.majorSystemVersion() >= 7;
+    bool isNew = ui::isNewIOS();
     bool tall = device.screenMode() == ui::ScreenMode::Size640x1136;
     buildHeader(isNew ? 20 : 0);
 
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     auto table = ui::TableView::create({ 0, isNew ? 55.0 : 35.0, 320, tall ? 478.0 : 390.0 }, ui::TableViewStyle::Plain);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setBackgroundColor(Color::fromWhite(235.0 / 255.0));
@@ -169,7 +159,7 @@ void YRKCollectViewController::buildHeader(double top)
     title->setBackgroundColor(Color::clear());
     header->addSubview(title);
 
-    HeaderBackButton::add(*header, top)->addTarget(weakSelf(), &YRKCollectViewController::goUpView, ui::ControlEvent::TouchUpInside);
+    HeaderBackButton::add(*header, top)->addTarget(weakSelf(*this), &YRKCollectViewController::goUpView, ui::ControlEvent::TouchUpInside);
 
     view()->addSubview(header);
 }
@@ -230,7 +220,7 @@ void YRKCollectViewController::fillNews(ui::TableViewCell& cell, const Value& re
     subview<ui::Label>(cell, TitleTag).setText(shownText(record["title"]));
     subview<ui::Label>(cell, AbstractTag).setText(shownText(record["abstract"]));
     subview<ui::ImageView>(cell, LineTag).setImage(Image::named("xw_lxx.png"));
-    net::ImageDownloader::shared().setImage(subview<ui::ImageView>(cell, PictureTag), shownText(record["imageurl"]),
+    ui::ImageFiller::shared().setImage(subview<ui::ImageView>(cell, PictureTag), shownText(record["imageurl"]),
         Image::named("tpwjz.png"));
 }
 
@@ -252,7 +242,7 @@ void YRKCollectViewController::fillProduct(ui::TableViewCell& cell, const Value&
     subview<ui::ImageView>(cell, LineTag).setImage(Image::named("xw_lxx.png"));
     std::string address = shownText(record["imageurl"]);
     bool noPicture = address.empty() || address == shownText(settings()["nopictureaddress"]);
-    net::ImageDownloader::shared().setImage(subview<ui::ImageView>(cell, PictureTag), address,
+    ui::ImageFiller::shared().setImage(subview<ui::ImageView>(cell, PictureTag), address,
         Image::named(noPicture ? "product.png" : "tpwjz.png"));
 }
 
@@ -284,7 +274,7 @@ void YRKCollectViewController::longPressToDo(ui::GestureRecognizer& recognizer)
         return;
     m_pressedRow = indexPath->row;
     shadeRow(m_pressedRow, 0.85);
-    ui::AlertView::create("温馨提示", "确定要删除所选内容", std::weak_ptr<ui::AlertViewDelegate>(weakSelf()), "取消", { "确定" })
+    ui::AlertView::create("温馨提示", "确定要删除所选内容", std::weak_ptr<ui::AlertViewDelegate>(weakSelf(*this)), "取消", { "确定" })
         ->show();
 }
 

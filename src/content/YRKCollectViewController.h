@@ -46,7 +46,6 @@ public:
     void clickedButtonAtIndex(ui::AlertView& alertView, int buttonIndex) override;
 
 private:
-    std::weak_ptr<YRKCollectViewController> weakSelf();
     void buildHeader(double top);
     // The row id at `row` of the current user's favourites, in the store's key order; nothing past the end.
     std::optional<std::string> keyAt(int row) const;

@@ -1,6 +1,7 @@
 #include "data/RQJson.h"
 
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/HttpClient.h"
@@ -12,14 +13,14 @@ using foundation::Value;
 
 namespace {
 
-// The reply of one GET as JSON; absent when the address is no URL, the fetch fails, the status is not 2xx or
-// the body is no JSON.
-Value fetchJson(const std::string& address)
+// The reply of one GET as JSON; absent when the address is no URL, the fetch fails or takes longer than
+// `timeout`, the status is not 2xx or the body is no JSON.
+Value fetchJson(const std::string& address, double timeout = RequestTimeout::standard())
 {
     auto url = foundation::Url::create(address);
     if (!url)
         return {};
-    auto result = net::HttpClient().get(url->absoluteString());
+    auto result = net::HttpClient().get(url->absoluteString(), {}, timeout);
     if (!result)
         return {};
     // An error page whose body happens to be JSON is no answer: it must not empty a list or its cache.
@@ -49,7 +50,8 @@ std::string RQJson::json1() const
 {
     auto address = describe(m_conDic["serveripaddress"]) + "type=image&apps_id=" + describe(m_conDic["appsid"])
         + "&icontype_id=12&page=1&pagesize=1";
-    return describe(fetchJson(address)["Table"][0]["iconurl"]);
+    // Asked for while the launch holds the first screen back.
+    return describe(fetchJson(address, RequestTimeout::launch())["Table"][0]["iconurl"]);
 }
 
 Value RQJson::pptJson() const

@@ -6,14 +6,16 @@
 #include <string>
 
 // Runs the JSON API requests that feed the lists and pictures: one synchronous GET per call, on the caller's
-// thread, with no cache and no error reporting. A missing setting or reply field reads as "(null)".
+// thread, bounded by RequestTimeout, with no cache and no error reporting. A missing setting or reply field reads as
+// "(null)".
 class RQJson {
 public:
     // Over the application delegate's settings and navigation entries; any thread once the launch is over.
     RQJson();
     RQJson(foundation::Value conDic, foundation::Array xmlArray);
 
-    // The advert picture address: "iconurl" of the first row of the advert reply, or "(null)".
+    // The advert picture address: "iconurl" of the first row of the advert reply, or "(null)"; bounded by the
+    // launch's time-out.
     std::string json1() const;
     // The carousel rows ("Table" of the carousel reply), absent when there is no reply.
     foundation::Value pptJson() const;

@@ -1,6 +1,7 @@
 #include "exchange/ECCenterViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "exchange/Activityview.h"
 #include "navigation/HeaderBackButton.h"
 #include "navigation/VarexTabBarControllerSupport.h"
@@ -38,19 +39,7 @@ namespace {
 
 constexpr const char* boundary = "AaB03x";
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 double screenHeight() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136 ? 568 : 480; }
-
-foundation::Value settings()
-{
-    auto delegate = AppDelegate::shared();
-    return delegate ? delegate->XMLDict() : foundation::Value();
-}
-
-std::shared_ptr<ECCenterViewController> self(const std::weak_ptr<ui::ViewController>& weak)
-{
-    return std::static_pointer_cast<ECCenterViewController>(weak.lock());
-}
 
 void alert(const std::string& message, const std::string& button, int tag = 0,
     std::weak_ptr<ui::AlertViewDelegate> delegate = {}, std::vector<std::string> others = {})
@@ -125,7 +114,7 @@ void ECCenterViewController::loadView()
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     std::weak_ptr<ViewController> weak = weak_from_this();
     root->addTarget([weak](ui::Control&) {
-        if (auto composer = self(weak))
+        if (auto composer = self<ECCenterViewController>(weak))
             composer->www();
     }, ui::ControlEvent::TouchUpInside);
     setView(root);
@@ -138,7 +127,7 @@ void ECCenterViewController::viewDidLoad()
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto& root = *view();
     root.setBackgroundColor(Color(229.0 / 256, 229.0 / 256, 229.0 / 256, 1.0));
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     double headerHeight = newIOS ? 55 : 35;
 
     auto header = ui::View::create({ 0, 0, 320, headerHeight });
@@ -213,7 +202,8 @@ void ECCenterViewController::viewDidLoad()
 
     m_imgPicker = kits::ImagePicker::create();
     m_imgPicker->setDelegate(me);
-    auto activity = Activityview::create(m_imgPicker->view()->frame());
+    // Screen-sized, so that nothing of the composer (the send button included) takes a tap while it shows.
+    auto activity = Activityview::create(ui::Device::current().mainScreenBounds());
     activity->setHidden(true);
     root.addSubview(activity);
     m_Activity = activity;
@@ -424,6 +414,8 @@ std::string ECCenterViewController::trimmedText() const
 
 void ECCenterViewController::show()
 {
+    if (m_waitingForFix)
+        return;
     lowerInput();
     if (trimmedText().empty())
         return;
@@ -442,6 +434,9 @@ void ECCenterViewController::hideActivity()
 void ECCenterViewController::publicpostdata()
 {
     auto protector = shared_from_this();
+    // A send under way waits for its fix; a second one would upload every picture again.
+    if (m_waitingForFix)
+        return;
     if (trimmedText().empty()) {
         hideActivity();
         alert("请输入内容", "知道了");
@@ -465,8 +460,7 @@ void ECCenterViewController::uploadImage(const foundation::Data& picture)
     std::string body = dash + "\r\n" + "Content-Disposition: form-data; name=\"op\"\r\n\r\n" + "img\r\n" + dash + "\r\n"
         + "Content-Disposition: form-data; name=\"pic\"; filename=\"vexon.png\"\r\n" + "Content-Type: image/png\r\n\r\n";
     body.append(picture.begin(), picture.end());
-    // A line end after the closing boundary: multipart parsers that want one reject the body without it.
-    body += "\r\n" + dash + "--\r\n";
+    body += "\r\n" + dash + "--";
     net::HttpHeaders headers {
         { "Content-Type", std::string("multipart/form-data; boundary=") + boundary },
         { "Content-Length", std::to_string(body.size()) },
@@ -490,7 +484,7 @@ void ECCenterViewController::postallinfo()
     std::weak_ptr<ViewController> weak = weak_from_this();
     foundation::RunLoop::main().cancelPreviousPerformRequests(this);
     foundation::RunLoop::main().performAfterDelay(this, locationWait, [weak] {
-        if (auto composer = self(weak))
+        if (auto composer = self<ECCenterViewController>(weak))
             composer->locationTimedOut();
     });
 }

@@ -1,6 +1,7 @@
 #include "exchange/RQExchangeViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "exchange/ECCenterViewController.h"
 #include "exchange/ExchangePhotoList.h"
 #include "navigation/HeaderBackButton.h"
@@ -26,6 +27,10 @@
 #include "platform/ui/Window.h"
 #include "web/WebLoadingCover.h"
 
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
 using foundation::describe;
 using foundation::Value;
 using graphics::Color;
@@ -33,7 +38,6 @@ using graphics::Rect;
 
 namespace {
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
 
 std::string pageBase()
@@ -42,9 +46,31 @@ std::string pageBase()
     return describe(delegate ? delegate->XMLDict()["phoneipaddress"] : Value());
 }
 
-std::shared_ptr<RQExchangeViewController> self(const std::weak_ptr<ui::ViewController>& weak)
+bool equalIgnoringCase(std::string_view a, std::string_view b)
 {
-    return std::static_pointer_cast<RQExchangeViewController>(weak.lock());
+    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+}
+
+std::optional<int> portOrDefault(const foundation::Url& url)
+{
+    if (url.port())
+        return url.port();
+    if (equalIgnoringCase(url.scheme(), "http"))
+        return 80;
+    if (equalIgnoringCase(url.scheme(), "https"))
+        return 443;
+    return std::nullopt;
+}
+
+// Whether `address` is the page `page` below `base`, whatever its query. The engine hands addresses over in its
+// normal form (lower-case scheme and host, no default port), so the setting is compared part by part.
+bool isPageBelow(const std::string& address, const std::string& base, std::string_view page)
+{
+    auto url = foundation::Url::create(address);
+    auto below = foundation::Url::create(base);
+    return url && below && equalIgnoringCase(url->scheme(), below->scheme()) && equalIgnoringCase(url->host(), below->host())
+        && portOrDefault(*url) == portOrDefault(*below) && url->user() == below->user()
+        && url->percentEncodedPath() == below->percentEncodedPath() + std::string(page);
 }
 
 // The text after the first "?" up to the next "?" or the end; none without a "?".
@@ -94,7 +120,7 @@ void RQExchangeViewController::viewDidLoad()
         navigation->setNavigationBarHidden(true);
     view()->setBackgroundColor(Color(0.94, 0.94, 0.94, 1));
 
-    double headerHeight = isNewIOS() ? 55 : 35;
+    double headerHeight = ui::isNewIOS() ? 55 : 35;
     buildHeader(headerHeight);
 
     auto me = std::static_pointer_cast<RQExchangeViewController>(shared_from_this());
@@ -130,7 +156,7 @@ void RQExchangeViewController::viewDidLoad()
     layout.reloadY = isFourInch() ? 228 : 140;
     layout.outOfSight = isFourInch() ? Rect { 0, -568, 320, 478 } : Rect { 0, -480, 320, 390 };
     auto cover = WebLoadingCover::create(layout, [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<RQExchangeViewController>(weak))
             page->reloadAgain();
     });
     view()->addSubview(cover);
@@ -141,7 +167,7 @@ void RQExchangeViewController::viewDidLoad()
     if (!view()->subviews().empty())
         view()->subviews().front()->addGestureRecognizer(ui::PanGestureRecognizer::create());
     auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-        if (auto page = self(weak))
+        if (auto page = self<RQExchangeViewController>(weak))
             page->tap(recognizer);
     });
     idle->setDelegate(me);
@@ -150,7 +176,7 @@ void RQExchangeViewController::viewDidLoad()
 
 void RQExchangeViewController::buildHeader(double height)
 {
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     auto header = ui::View::create({ 0, 0, 320, height });
     auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
     backdrop->setImage(graphics::Image::named("back.png"));
@@ -191,7 +217,7 @@ void RQExchangeViewController::goUpView()
 void RQExchangeViewController::webViewDidStartLoad(ui::WebView& webView)
 {
     webView.setUserInteractionEnabled(false);
-    if (isNewIOS())
+    if (ui::isNewIOS())
         webView.setScalesPageToFit(false);
     if (auto cover = m_cover.lock())
         cover->loadStarted(m_webView);
@@ -206,7 +232,7 @@ void RQExchangeViewController::webViewDidFinishLoad(ui::WebView& webView)
         cover->loadFinished();
     std::weak_ptr<ViewController> weak = weak_from_this();
     foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<RQExchangeViewController>(weak))
             page->show();
     });
     m_loading = false;
@@ -247,13 +273,12 @@ bool RQExchangeViewController::shouldStartLoadWithRequest(ui::WebView&, const fo
         openPhotoList(address);
         return false;
     }
-    std::string page = address.substr(0, address.find('?'));
     std::string base = pageBase();
-    if (page == base + "/ExchangeCenter.aspx")
+    if (isPageBelow(address, base, "/ExchangeCenter.aspx"))
         return true;
-    if (page == base + "/Add.aspx") {
+    if (isPageBelow(address, base, "/Add.aspx")) {
         openComposer("add", "");
-    } else if (page == base + "/Replay.aspx") {
+    } else if (isPageBelow(address, base, "/Replay.aspx")) {
         // A reply needs the id of the post it answers; a link without one opens nothing.
         if (auto id = replyId(address))
             openComposer("replay", *id);
@@ -263,6 +288,11 @@ bool RQExchangeViewController::shouldStartLoadWithRequest(ui::WebView&, const fo
 
 void RQExchangeViewController::openPhotoList(const std::string& address)
 {
+    // The browser still over the window goes first, or its view would stay there with nothing behind it.
+    if (auto shown = m_photoBrowser)
+        shown->goHome();
+    m_photoBrowser = nullptr;
+
     const auto list = ExchangePhotoList::read(address);
     m_imgConArray = list.pictures.imgConArray;
     m_imagePhoto = list.pictures.photos();
@@ -288,7 +318,7 @@ void RQExchangeViewController::openPhotoList(const std::string& address)
     std::weak_ptr<ViewController> weak = weak_from_this();
     std::weak_ptr<KZPhotoBrowser> weakBrowser = browser;
     browser->onClosed = [weak, weakBrowser] {
-        auto page = self(weak);
+        auto page = self<RQExchangeViewController>(weak);
         if (page && page->m_photoBrowser == weakBrowser.lock())
             page->m_photoBrowser = nullptr;
     };

@@ -1,12 +1,14 @@
 #include "menu/RQLeftViewController.h"
 
+#include "QrCode/BusinessCard.h"
+#include "QrCode/BusinessCardViewController.h"
 #include "account/YRKLoginRequest.h"
 #include "account/YRKStoredPassword.h"
 #include "account/YRKUsercenterViewController.h"
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
+#include "app/ScreenSupport.h"
 #include "menu/Uaboutview.h"
-#include "QrCode/BusinessCard.h"
-#include "QrCode/BusinessCardViewController.h"
 #include "navigation/VarexTabBarController.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Log.h"
@@ -46,7 +48,6 @@ namespace {
 constexpr const char* loginSucceeded = "登录成功";
 constexpr const char* loginPrompt = "立即登录";
 constexpr const char* defaultHead = "touxiang.png";
-constexpr double updateTimeout = 15.0;
 constexpr double scanStep = 0.02;
 constexpr int scanSteps = 130;
 const graphics::Rect lineStart { 30, 10, 220, 2 };
@@ -74,6 +75,26 @@ void showNotice(const std::string& message, const std::string& button)
     ui::AlertView::create("提示", message, {}, button)->show();
 }
 
+// Every item below `folder`, at all depths, each folder before what it holds. A folder that cannot be read is
+// listed but not entered: the walk goes on with the next item rather than ending there.
+std::vector<std::filesystem::path> itemsBelow(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> items;
+    std::vector<std::filesystem::path> folders { folder };
+    while (!folders.empty()) {
+        auto current = std::move(folders.back());
+        folders.pop_back();
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(current, error), end; !error && it != end; it.increment(error)) {
+            items.push_back(it->path());
+            std::error_code typeError;
+            if (it->is_directory(typeError) && !it->is_symlink(typeError))
+                folders.push_back(it->path());
+        }
+    }
+    return items;
+}
+
 }
 
 RQLeftViewController::RQLeftViewController(CreateKey key)
@@ -86,15 +107,10 @@ std::shared_ptr<RQLeftViewController> RQLeftViewController::create()
     return make<RQLeftViewController>();
 }
 
-std::weak_ptr<RQLeftViewController> RQLeftViewController::weakSelf()
-{
-    return std::static_pointer_cast<RQLeftViewController>(shared_from_this());
-}
-
 void RQLeftViewController::viewDidLoad()
 {
     auto& device = ui::Device::current();
-    bool isNew = device.majorSystemVersion() >= 7;
+    bool isNew = ui::isNewIOS();
     double height = device.mainScreenBounds().size.height;
     double headHeight = isNew ? 165 : 145;
     auto& root = *view();
@@ -103,11 +119,12 @@ void RQLeftViewController::viewDidLoad()
     background->setImage(Image::named("sz_bj.png"));
     root.addSubview(background);
 
-    m_imgHeadView = ui::ImageView::create({ 0, 0, 320, headHeight });
-    m_imgHeadView->setBackgroundColor(Color::clear());
-    m_imgHeadView->setUserInteractionEnabled(true);
-    m_imgHeadView->setHidden(true);
-    root.addSubview(m_imgHeadView);
+    auto head = ui::ImageView::create({ 0, 0, 320, headHeight });
+    head->setBackgroundColor(Color::clear());
+    head->setUserInteractionEnabled(true);
+    head->setHidden(true);
+    root.addSubview(head);
+    m_imgHeadView = head;
 
     auto items = ui::ImageView::create({ 0, 0, 320, height });
     items->setBackgroundColor(Color::clear());
@@ -120,34 +137,36 @@ void RQLeftViewController::viewDidLoad()
         for (const auto& entry : app->bartitle()) {
             if (entry["type"].textOr("") != "UserManage")
                 continue;
-            m_imgHeadView->setHidden(false);
+            head->setHidden(false);
             items->setFrame({ 0, headHeight, 320, height - headHeight });
         }
     }
 
-    buildHead(isNew);
+    buildHead(*head, isNew);
     buildItems(*items);
 }
 
-void RQLeftViewController::buildHead(bool isNew)
+void RQLeftViewController::buildHead(ui::View& head, bool isNew)
 {
-    auto weak = weakSelf();
-    m_btnHeadImg = ui::Button::create({ 190, isNew ? 35.0 : 15.0, 80, 80 }, ui::ButtonType::Custom);
-    m_btnHeadImg->setClipsToBounds(true);
-    m_btnHeadImg->layer().setCornerRadius(40);
-    m_btnHeadImg->setImage(Image::named(defaultHead), ControlState::Normal);
-    m_btnHeadImg->addTarget(weak, &RQLeftViewController::AccountCenter, ControlEvent::TouchUpInside);
-    m_imgHeadView->addSubview(m_btnHeadImg);
+    auto weak = weakSelf(*this);
+    auto picture = ui::Button::create({ 190, isNew ? 35.0 : 15.0, 80, 80 }, ui::ButtonType::Custom);
+    picture->setClipsToBounds(true);
+    picture->layer().setCornerRadius(40);
+    picture->setImage(Image::named(defaultHead), ControlState::Normal);
+    picture->addTarget(weak, &RQLeftViewController::AccountCenter, ControlEvent::TouchUpInside);
+    head.addSubview(picture);
+    m_btnHeadImg = picture;
 
-    m_btnNameCut = menuTextButton({ 140, isNew ? 125.0 : 105.0, 180, 20 }, 18);
-    m_btnNameCut->setTitle(loginPrompt, ControlState::Normal);
-    m_btnNameCut->addTarget(weak, &RQLeftViewController::AccountCenter, ControlEvent::TouchUpInside);
-    m_imgHeadView->addSubview(m_btnNameCut);
+    auto name = menuTextButton({ 140, isNew ? 125.0 : 105.0, 180, 20 }, 18);
+    name->setTitle(loginPrompt, ControlState::Normal);
+    name->addTarget(weak, &RQLeftViewController::AccountCenter, ControlEvent::TouchUpInside);
+    head.addSubview(name);
+    m_btnNameCut = name;
 }
 
 void RQLeftViewController::buildItems(ui::View& container)
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     for (int i = 0; i < 3; ++i) {
         auto item = ui::Button::create({ 140, 55.0 * i, 180, 54 }, ui::ButtonType::Custom);
         item->setTag(aboutTag + i);
@@ -169,10 +188,11 @@ void RQLeftViewController::buildItems(ui::View& container)
         container.addSubview(line);
     }
 
-    m_clearCacheButton = menuTextButton({ 190, 185, 120, 20 }, 16);
-    m_clearCacheButton->addTarget(weak, &RQLeftViewController::qingchu, ControlEvent::TouchUpInside);
+    auto clearCache = menuTextButton({ 190, 185, 120, 20 }, 16);
+    clearCache->addTarget(weak, &RQLeftViewController::qingchu, ControlEvent::TouchUpInside);
+    m_clearCacheButton = clearCache;
     updateClearCacheTitle();
-    container.addSubview(m_clearCacheButton);
+    container.addSubview(clearCache);
     auto icon = ui::ImageView::create({ 160, 185, 20, 20 });
     icon->setImage(Image::named(m_imageArray[3]));
     container.addSubview(icon);
@@ -180,7 +200,7 @@ void RQLeftViewController::buildItems(ui::View& container)
 
 void RQLeftViewController::viewWillAppear(bool)
 {
-    if (m_imgHeadView && !m_imgHeadView->isHidden())
+    if (auto head = imgHeadView(); head && !head->isHidden())
         initData();
     else
         foundation::Log::write("settings menu: no user centre, no head");
@@ -188,7 +208,7 @@ void RQLeftViewController::viewWillAppear(bool)
 
 void RQLeftViewController::initData()
 {
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     foundation::RunLoop::main().post([weak] {
         if (auto self = weak.lock())
             self->TouXiang();
@@ -197,7 +217,9 @@ void RQLeftViewController::initData()
 
 void RQLeftViewController::TouXiang()
 {
-    if (!m_btnHeadImg)
+    auto picture = btnHeadImg();
+    auto nameButton = btnNameCut();
+    if (!picture || !nameButton)
         return;
     auto protector = shared_from_this();
     // The stored account as it is: an empty name or password is sent too, and nothing is written back.
@@ -210,27 +232,29 @@ void RQLeftViewController::TouXiang()
         return;
     }
 
-    m_btnNameCut->setTitle(replyText(first["nickName"]), ControlState::Normal);
+    nameButton->setTitle(replyText(first["nickName"]), ControlState::Normal);
     std::string address = replyText(first["userHeadImg"]);
     if (address.empty()) {
-        m_btnHeadImg->setImage(Image::named(defaultHead), ControlState::Normal);
+        picture->setImage(Image::named(defaultHead), ControlState::Normal);
         return;
     }
-    graphics::ImagePtr picture;
-    auto download = net::HttpClient().get(address);
+    graphics::ImagePtr shown;
+    auto download = net::HttpClient().get(address, {}, RequestTimeout::standard());
     if (download && download.response().statusCode() / 100 == 2) {
         const auto& body = download.response().body();
         auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
         if (auto decoded = Image::decode(bytes, 1, address))
-            picture = std::make_shared<const Image>(std::move(*decoded));
+            shown = std::make_shared<const Image>(std::move(*decoded));
     }
-    m_btnHeadImg->setImage(picture, ControlState::Normal);
+    picture->setImage(shown, ControlState::Normal);
 }
 
 void RQLeftViewController::showHeadLoggedOut()
 {
-    m_btnHeadImg->setImage(Image::named(defaultHead), ControlState::Normal);
-    m_btnNameCut->setTitle(loginPrompt, ControlState::Normal);
+    if (auto picture = btnHeadImg())
+        picture->setImage(Image::named(defaultHead), ControlState::Normal);
+    if (auto name = btnNameCut())
+        name->setTitle(loginPrompt, ControlState::Normal);
 }
 
 std::optional<std::string> RQLeftViewController::requstdate(const std::string& phoneNum, const std::string& two)
@@ -281,7 +305,7 @@ void RQLeftViewController::showAbout()
         return;
     auto& device = ui::Device::current();
     double height = device.mainScreenBounds().size.height;
-    double top = device.majorSystemVersion() >= 7 ? 0 : 20;
+    double top = ui::isNewIOS() ? 0 : 20;
     auto about = Uaboutview::create({ 0, top, 320, height });
     window->addSubview(about);
     window->bringSubviewToFront(about.get());
@@ -290,12 +314,14 @@ void RQLeftViewController::showAbout()
 void RQLeftViewController::checkForUpdate()
 {
     std::string address = describe(m_aDic["serveripaddress"]) + "type=app&id=" + describe(m_aDic["appsid"]);
-    if (net::Reachability::status(describe(m_aDic["probehostb"])) == net::NetworkStatus::NotReachable) {
+    // Read as the home screen and the lists read it: a missing setting probes no host rather than "(null)".
+    if (net::Reachability::status(m_aDic["probehostb"].textOr("")) == net::NetworkStatus::NotReachable) {
         showNotice("请检查网络链接...", "确认");
         return;
     }
-    auto result = net::HttpClient().get(address, {}, updateTimeout);
-    if (!result) {
+    auto result = net::HttpClient().get(address, {}, RequestTimeout::standard());
+    // An error page is no answer, whatever its body says.
+    if (!result || result.response().statusCode() / 100 != 2) {
         showNotice("更新失败，请稍后重试!", "确定");
         return;
     }
@@ -308,20 +334,16 @@ void RQLeftViewController::checkForUpdate()
 
 void RQLeftViewController::qingchu()
 {
-    ui::AlertView::create("温馨提示", "您确定要清除缓存吗", weakSelf(), "确定", { "取消" })->show();
+    ui::AlertView::create("温馨提示", "您确定要清除缓存吗", weakSelf(*this), "确定", { "取消" })->show();
 }
 
 void RQLeftViewController::clickedButtonAtIndex(ui::AlertView&, int buttonIndex)
 {
     if (buttonIndex != 0)
         return;
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     foundation::Thread::global([weak, caches = foundation::Sandbox::caches()] {
-        std::vector<std::filesystem::path> items;
-        std::error_code error;
-        for (auto it = std::filesystem::recursive_directory_iterator(caches, error);
-             !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-            items.push_back(it->path());
+        const auto items = itemsBelow(caches);
         foundation::Log::log("settings menu: clearing ", items.size(), " cache items");
         for (const auto& item : items) {
             std::error_code ignored;
@@ -361,16 +383,15 @@ void RQLeftViewController::updateClearCacheTitle()
 {
     char title[64];
     std::snprintf(title, sizeof title, "清除缓存(%.2fM)", static_cast<double>(folderSizeAtPath(foundation::Sandbox::caches())));
-    m_clearCacheButton->setTitle(std::string(title), ControlState::Normal);
+    if (auto button = clearCacheButton())
+        button->setTitle(std::string(title), ControlState::Normal);
 }
 
 float RQLeftViewController::folderSizeAtPath(const std::filesystem::path& path)
 {
     std::uint64_t total = 0;
-    std::error_code error;
-    for (auto it = std::filesystem::recursive_directory_iterator(path, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
-        total += fileSizeAtPath(it->path());
+    for (const auto& item : itemsBelow(path))
+        total += fileSizeAtPath(item);
     return static_cast<float>(static_cast<double>(total) / (1024.0 * 1024.0));
 }
 
@@ -392,7 +413,7 @@ void RQLeftViewController::startScan()
     m_num = 0;
     m_upOrdown = false;
     auto reader = kits::QrReader::create();
-    reader->setReaderDelegate(weakSelf());
+    reader->setReaderDelegate(weakSelf(*this));
     if (!reader->scanner().setSymbology(kits::Symbology::I25, kits::SymbologyConfig::Enable, 0))
         foundation::Log::write("settings menu: the reader kept interleaved 2 of 5 on");
     reader->setShowsZBarControls(true);
@@ -410,7 +431,7 @@ void RQLeftViewController::startScan()
     overlay->addSubview(frame);
     reader->setCameraOverlayView(overlay);
 
-    auto weak = weakSelf();
+    auto weak = weakSelf(*this);
     m_timer = foundation::RunLoop::main().scheduleTimer(scanStep, foundation::Repeats::Yes, [weak] {
         if (auto self = weak.lock())
             self->animation1();

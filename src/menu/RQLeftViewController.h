@@ -69,18 +69,17 @@ public:
     const foundation::Value& aDic() const { return m_aDic; }
     const std::vector<std::string>& titleArray() const { return m_titleArray; }
     const std::vector<std::string>& imageArray() const { return m_imageArray; }
-    const std::shared_ptr<ui::ImageView>& imgHeadView() const { return m_imgHeadView; }
-    const std::shared_ptr<ui::Button>& btnHeadImg() const { return m_btnHeadImg; }
-    const std::shared_ptr<ui::Button>& btnNameCut() const { return m_btnNameCut; }
-    const std::shared_ptr<ui::Button>& clearCacheButton() const { return m_clearCacheButton; }
+    std::shared_ptr<ui::ImageView> imgHeadView() const { return m_imgHeadView.lock(); }
+    std::shared_ptr<ui::Button> btnHeadImg() const { return m_btnHeadImg.lock(); }
+    std::shared_ptr<ui::Button> btnNameCut() const { return m_btnNameCut.lock(); }
+    std::shared_ptr<ui::Button> clearCacheButton() const { return m_clearCacheButton.lock(); }
     const std::shared_ptr<ui::ImageView>& line() const { return m_line; }
     int num() const { return m_num; }
     bool upOrdown() const { return m_upOrdown; }
     const std::string& strData() const { return m_strData; }
 
 private:
-    std::weak_ptr<RQLeftViewController> weakSelf();
-    void buildHead(bool isNew);
+    void buildHead(ui::View& head, bool isNew);
     void buildItems(ui::View& container);
     void showHeadLoggedOut();
     void showAbout();
@@ -93,10 +92,12 @@ private:
     foundation::Value m_aDic;
     std::vector<std::string> m_titleArray { "关于", "检测升级", "扫一扫" };
     std::vector<std::string> m_imageArray { "sz_gy.png", "sz_sj.png", "sz_sys.png", "sz_qchc.png" };
-    std::shared_ptr<ui::ImageView> m_imgHeadView;
-    std::shared_ptr<ui::Button> m_btnHeadImg;
-    std::shared_ptr<ui::Button> m_btnNameCut;
-    std::shared_ptr<ui::Button> m_clearCacheButton;
+    // Subviews of the view, which owns them.
+    std::weak_ptr<ui::ImageView> m_imgHeadView;
+    std::weak_ptr<ui::Button> m_btnHeadImg;
+    std::weak_ptr<ui::Button> m_btnNameCut;
+    std::weak_ptr<ui::Button> m_clearCacheButton;
+    // In the reader's overlay, outside this view; kept so that it stays where a scan left it.
     std::shared_ptr<ui::ImageView> m_line;
     foundation::Timer m_timer;
     int m_num = 0;

@@ -1,6 +1,7 @@
 #include "menu/Uaboutview.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "navigation/HeaderBackButton.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Font.h"
@@ -15,15 +16,9 @@ using graphics::Image;
 
 namespace {
 
-Value settings()
-{
-    auto app = AppDelegate::shared();
-    return app ? app->XMLDict() : Value();
-}
-
 double headerHeight()
 {
-    return ui::Device::current().majorSystemVersion() >= 7 ? 55 : 35;
+    return ui::isNewIOS() ? 55 : 35;
 }
 
 std::shared_ptr<ui::Label> centredLabel(const graphics::Rect& frame, std::string text, Font font, Color color)
@@ -55,7 +50,7 @@ std::shared_ptr<Uaboutview> Uaboutview::create(const graphics::Rect& frame)
 
 void Uaboutview::build()
 {
-    bool isNew = ui::Device::current().majorSystemVersion() >= 7;
+    bool isNew = ui::isNewIOS();
     setBackgroundColor(Color::white());
 
     auto header = ui::View::create({ 0, 0, 320, headerHeight() });

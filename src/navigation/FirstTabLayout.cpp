@@ -5,7 +5,7 @@
 
 void FirstTabLayout::place(ui::View* header, ui::View* content, bool firstAppearance)
 {
-    const bool newIOS = ui::Device::current().majorSystemVersion() >= 7;
+    const bool newIOS = ui::isNewIOS();
     if (header) {
         auto frame = header->frame();
         frame.origin.y = firstAppearance && !newIOS ? -20 : 0;

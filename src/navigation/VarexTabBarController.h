@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/EntryScreen.h"
+#include "navigation/EntryScreen.h"
 #include "navigation/VarexTabBar.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"

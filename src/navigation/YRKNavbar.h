@@ -11,23 +11,19 @@ public:
     YRKNavbar(CreateKey key, const graphics::Rect& frame);
     static std::shared_ptr<YRKNavbar> create(const graphics::Rect& frame);
 
-    const std::shared_ptr<ui::ImageView>& bacimgview() const { return m_bacimgview; }
-    void setBacimgview(std::shared_ptr<ui::ImageView> view) { m_bacimgview = std::move(view); }
-    const std::shared_ptr<ui::Button>& leftbutton() const { return m_leftbutton; }
-    void setLeftbutton(std::shared_ptr<ui::Button> button) { m_leftbutton = std::move(button); }
-    const std::shared_ptr<ui::ImageView>& btnImgxx() const { return m_btnImgxx; }
-    void setBtnImgxx(std::shared_ptr<ui::ImageView> view) { m_btnImgxx = std::move(view); }
-    const std::shared_ptr<ui::Button>& rightbutton() const { return m_rightbutton; }
-    void setRightbutton(std::shared_ptr<ui::Button> button) { m_rightbutton = std::move(button); }
-    const std::shared_ptr<ui::Label>& titlelabel() const { return m_titlelabel; }
-    void setTitlelabel(std::shared_ptr<ui::Label> label) { m_titlelabel = std::move(label); }
+    // Subviews of the bar; null once removed from it.
+    std::shared_ptr<ui::ImageView> bacimgview() const { return m_bacimgview.lock(); }
+    std::shared_ptr<ui::Button> leftbutton() const { return m_leftbutton.lock(); }
+    std::shared_ptr<ui::ImageView> btnImgxx() const { return m_btnImgxx.lock(); }
+    std::shared_ptr<ui::Button> rightbutton() const { return m_rightbutton.lock(); }
+    std::shared_ptr<ui::Label> titlelabel() const { return m_titlelabel.lock(); }
 
 private:
     void build();
 
-    std::shared_ptr<ui::ImageView> m_bacimgview;
-    std::shared_ptr<ui::Button> m_leftbutton;
-    std::shared_ptr<ui::ImageView> m_btnImgxx;
-    std::shared_ptr<ui::Button> m_rightbutton;
-    std::shared_ptr<ui::Label> m_titlelabel;
+    std::weak_ptr<ui::ImageView> m_bacimgview;
+    std::weak_ptr<ui::Button> m_leftbutton;
+    std::weak_ptr<ui::ImageView> m_btnImgxx;
+    std::weak_ptr<ui::Button> m_rightbutton;
+    std::weak_ptr<ui::Label> m_titlelabel;
 };

@@ -37,8 +37,7 @@ unsigned clampToPages(long index, unsigned count)
 ui::StatusBarStyle lightStatusBarStyle()
 {
     // Style 1: light content from iOS 7, black translucent before.
-    return ui::Device::current().majorSystemVersion() >= 7 ? ui::StatusBarStyle::LightContent
-                                                           : ui::StatusBarStyle::BlackTranslucent;
+    return ui::isNewIOS() ? ui::StatusBarStyle::LightContent : ui::StatusBarStyle::BlackTranslucent;
 }
 
 }
@@ -590,9 +589,14 @@ void KZPhotoBrowser::toggleControls() { setControlsHidden(!areControlsHidden(), 
 
 void KZPhotoBrowser::didReceiveMemoryWarning()
 {
+    auto protector = shared_from_this();
     releaseAllUnderlyingPhotos();
     m_recycledPages.clear();
     ViewController::didReceiveMemoryWarning();
+    // Unloading cancelled the downloads still running, whose pages would spin for ever: they ask again. A page
+    // that shows its picture keeps it.
+    for (const auto& page : std::vector(m_visiblePages))
+        page->displayImage();
 }
 
 void KZPhotoBrowser::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 
 #include <optional>
 #include <string>
@@ -17,7 +17,7 @@ struct CommandOutcome {
     static CommandOutcome failure(std::string reason) { return { {}, std::move(reason), false }; }
     static CommandOutcome ending() { return { {}, std::nullopt, true }; }
     // Nothing to print when the step worked, else its reason.
-    static CommandOutcome of(const ui::DriveResult& result) { return result ? CommandOutcome {} : failure(result.error); }
+    static CommandOutcome of(const driver::DriveResult& result) { return result ? CommandOutcome {} : failure(result.error); }
 };
 
 }

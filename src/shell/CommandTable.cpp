@@ -1,10 +1,10 @@
 #include "shell/CommandTable.h"
 
+#include "platform/driver/DeviceDriver.h"
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Pasteboard.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/ui/Pasteboard.h"
 
 #include <algorithm>
 
@@ -13,11 +13,11 @@ namespace shell {
 namespace {
 
 using namespace parameter;
-using ui::DeviceDriver;
+using driver::DeviceDriver;
 using Arguments = CommandArguments;
 
 // To add a command, add one entry here, beside its kin: name, parameters, a one-line description, and what it
-// does (usually one call of ui::DeviceDriver, so that tests drive the device with the same verb). Then
+// does (usually one call of driver::DeviceDriver, so that tests drive the device with the same verb). Then
 // `PORTAL_REWRITE_GOLDEN=1 ctest --preset default -R CommandTable` writes the new list into the README.
 std::vector<ShellCommand> makeCommands()
 {

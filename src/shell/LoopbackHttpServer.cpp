@@ -13,6 +13,49 @@ struct LoopbackHttpServer::Listener {
     std::atomic<bool> finished = false;
 };
 
+namespace {
+
+// Reads the body here instead of leaving it to the library, which refuses a multipart body whose closing
+// delimiter has no line end after it: the phone sends its uploads that way, and every part is complete before it.
+void readBody(const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader,
+    const LoopbackHttpServer::Handler& handler)
+{
+    httplib::Request read = request;
+    if (request.is_multipart_form_data()) {
+        auto current = read.files.end();
+        const bool complete = reader(
+            [&](const httplib::MultipartFormData& part) {
+                current = read.files.emplace(part.name, part);
+                return true;
+            },
+            [&](const char* data, std::size_t size) {
+                if (current != read.files.end())
+                    current->second.content.append(data, size);
+                return true;
+            });
+        // Too large, or not multipart at all (no boundary, no part): refused as the library refuses it.
+        if (!complete && (response.status == 413 || read.files.empty()))
+            return;
+    } else {
+        if (!reader([&](const char* data, std::size_t size) {
+                read.body.append(data, size);
+                return true;
+            }))
+            return;
+        if (request.get_header_value("Content-Type").starts_with("application/x-www-form-urlencoded")) {
+            if (read.body.size() > CPPHTTPLIB_FORM_URL_ENCODED_PAYLOAD_MAX_LENGTH) {
+                response.status = 413;
+                return;
+            }
+            httplib::detail::parse_query_text(read.body, read.params);
+        }
+    }
+    response.status = 200;
+    handler(read, response);
+}
+
+}
+
 LoopbackHttpServer::LoopbackHttpServer() = default;
 
 LoopbackHttpServer::~LoopbackHttpServer()
@@ -44,9 +87,15 @@ void LoopbackHttpServer::serve(Handler handler)
     server.set_payload_max_length(largestBody);
     const std::string anyPath = ".*";
     const auto& answer = handler;
+    const auto withBody = [handler](const httplib::Request& request, httplib::Response& response,
+                              const httplib::ContentReader& reader) { readBody(request, response, reader, handler); };
     server.Get(anyPath, answer);
+    // The plain handlers take the requests without a body.
+    server.Post(anyPath, withBody);
     server.Post(anyPath, answer);
+    server.Put(anyPath, withBody);
     server.Put(anyPath, answer);
+    server.Patch(anyPath, withBody);
     server.Patch(anyPath, answer);
     server.Delete(anyPath, answer);
     server.Options(anyPath, answer);

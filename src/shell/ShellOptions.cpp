@@ -54,7 +54,10 @@ const char* ShellOptions::usage()
            "       portal demo [--home DIR] [--script FILE] [--ios VERSION] [--screen ...] [--clock ...]\n"
            "                   [--address-book ...] [--timing] [--launch-notification JSON]\n"
            "       portal pictures [--root DIR]\n"
-           "       portal help\n";
+           "       portal help\n"
+           "--clock real (the default): timers run in real time beside the background work, as on the phone.\n"
+           "--clock virtual: waiting jumps at once to each timer due while background work stays real, so work\n"
+           "                 that takes a while seems to take longer than it did (for tests).\n";
 }
 
 ParsedOptions ShellOptions::parse(std::span<const std::string> arguments)
@@ -137,9 +140,8 @@ ParsedOptions ShellOptions::parse(std::span<const std::string> arguments)
         if (options.home.empty())
             return fail("missing --home DIR");
     }
-    // Scripted runs are deterministic on the virtual clock; the demo shows a live server, so it stays real.
-    const bool virtualByDefault = options.mode == ShellMode::Run && options.script.has_value();
-    options.clock = clock.value_or(virtualByDefault ? foundation::ClockMode::Virtual : foundation::ClockMode::Real);
+    // A script sees what a person would: on the virtual clock a wait would outrun the real background work.
+    options.clock = clock.value_or(foundation::ClockMode::Real);
     return { options, std::nullopt };
 }
 

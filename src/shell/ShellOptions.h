@@ -28,7 +28,7 @@ struct ParsedOptions;
 //              (a fresh home unless --home names one to keep between runs, so that a later launch can be seen)
 //   portal pictures [--root DIR]     (draws the bundle and demo pictures into the source tree)
 //   portal help                      (this usage and every script command)
-// The clock is virtual for `portal run` with a script and real otherwise, unless --clock says.
+// The clock is real unless --clock virtual says otherwise.
 struct ShellOptions {
     ShellMode mode = ShellMode::Run;
     std::string bundle;

@@ -1,4 +1,5 @@
 #include "app/PortalApplication.h"
+#include "platform/ui/WebEngineLoader.h"
 #include "shell/CommandTable.h"
 #include "shell/PictureSet.h"
 #include "shell/Shell.h"
@@ -34,9 +35,12 @@ int main(int argc, char** argv)
     }
 
     const int status = shell::Shell(options, [&options] { app::launchApplication(options.launchOptions); }, started).run();
+    ui::WebEngineLoader::shutdown();
     // Detached background work of the application may still run: leave without tearing down what it uses.
+    // Only the output streams are flushed: the input reader holds standard input's lock while it waits for a line.
     std::cout.flush();
     std::cerr.flush();
-    std::fflush(nullptr);
+    std::fflush(stdout);
+    std::fflush(stderr);
     std::_Exit(status);
 }

@@ -1,5 +1,6 @@
 #include "web/DFOnepageViewController.h"
 
+#include "app/ScreenSupport.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlRequest.h"
 #include "platform/graphics/Color.h"
@@ -16,13 +17,7 @@ namespace {
 
 constexpr int backButtonTag = 10086;
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
-
-std::shared_ptr<DFOnepageViewController> self(const std::weak_ptr<ui::ViewController>& weak)
-{
-    return std::static_pointer_cast<DFOnepageViewController>(weak.lock());
-}
 
 }
 
@@ -48,7 +43,7 @@ void DFOnepageViewController::viewDidLoad()
 
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto header = WebPageHeader::create("bj.png", [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<DFOnepageViewController>(weak))
             page->goUpView();
     });
     header.back->setTag(backButtonTag);
@@ -66,10 +61,10 @@ void DFOnepageViewController::viewDidLoad()
 
     double top = WebPageHeader::buttonTop();
     header.addShareAndReload(top + 2, top + 2, [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<DFOnepageViewController>(weak))
             page->shareBtn();
     }, [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<DFOnepageViewController>(weak))
             page->buyibanaN();
     });
     m_reloadButton = header.reload;
@@ -114,7 +109,7 @@ bool DFOnepageViewController::shouldStartLoadWithRequest(ui::WebView&, const fou
 
 void DFOnepageViewController::webViewDidStartLoad(ui::WebView& webView)
 {
-    if (isNewIOS())
+    if (ui::isNewIOS())
         webView.setScalesPageToFit(false);
     webView.setUserInteractionEnabled(false);
     WebPageHeader::showLoading(m_reloadButton, m_indicator, true);
@@ -127,7 +122,7 @@ void DFOnepageViewController::webViewDidFinishLoad(ui::WebView& webView)
     WebPageHeader::showLoading(m_reloadButton, m_indicator, false);
     std::weak_ptr<ViewController> weak = weak_from_this();
     foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<DFOnepageViewController>(weak))
             page->show();
     });
 }

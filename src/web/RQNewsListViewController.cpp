@@ -1,12 +1,14 @@
 #include "web/RQNewsListViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "navigation/HeaderBackButton.h"
 #include "photos/KZPhoto.h"
 #include "photos/KZPhotoBrowser.h"
 #include "platform/foundation/Digest.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -36,14 +38,7 @@ namespace {
 
 constexpr int notLoggedInAlertTag = 8888;
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
-
-Value settings()
-{
-    auto delegate = AppDelegate::shared();
-    return delegate ? delegate->XMLDict() : Value();
-}
 
 bool loggedIn() { return foundation::UserDefaults::standard().stringForKey("loginSuccess") == std::optional<std::string>("yes"); }
 
@@ -69,12 +64,6 @@ Value storable(const Value& value)
         return Value(std::move(copy));
     }
     return value;
-}
-
-template<typename T>
-std::shared_ptr<T> self(const std::weak_ptr<ui::ViewController>& weak)
-{
-    return std::static_pointer_cast<T>(weak.lock());
 }
 
 }
@@ -107,7 +96,7 @@ Value RQNewsListViewController::storedFavourites(const std::string& name)
 
 Rect RQNewsListViewController::restingFrame() const
 {
-    return { 0, isNewIOS() ? 20.0 : 0.0, 320, isFourInch() ? 535.0 : 447.0 };
+    return { 0, ui::isNewIOS() ? 20.0 : 0.0, 320, isFourInch() ? 535.0 : 447.0 };
 }
 
 void RQNewsListViewController::viewDidLoad()
@@ -118,7 +107,7 @@ void RQNewsListViewController::viewDidLoad()
         navigation->setNavigationBarHidden(true);
     view()->setBackgroundColor(Color::white());
 
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     double headerHeight = newIOS ? 55 : 35;
     buildHeader(headerHeight);
 
@@ -177,7 +166,7 @@ void RQNewsListViewController::viewDidLoad()
 
 void RQNewsListViewController::buildHeader(double height)
 {
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     auto header = ui::View::create({ 0, 0, 320, height });
     auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
     backdrop->setImage(graphics::Image::named("back.png"));
@@ -271,7 +260,7 @@ void RQNewsListViewController::goUpView()
 void RQNewsListViewController::webViewDidStartLoad(ui::WebView& webView)
 {
     webView.setUserInteractionEnabled(false);
-    if (isNewIOS())
+    if (ui::isNewIOS())
         webView.setScalesPageToFit(false);
     if (auto cover = m_aCurrentView.lock())
         cover->loadStarted(m_aWebView);
@@ -354,7 +343,7 @@ void RQNewsListViewController::goMore()
             button->setEnabled(false);
         }
     }
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     if (m_IsShowMoreview == 1) {
         more->setFrame({ 245, newIOS ? 55.0 : 35.0, 70, 83 });
         m_IsShowMoreview = 0;
@@ -390,7 +379,9 @@ void RQNewsListViewController::share()
     Value config = settings();
     auto appsid = describe(config["appsid"]);
     auto id = describe(m_contentDic["id"]);
-    auto base = describe(config["sharesiteaddress"]) + "/NewsView.aspx?appid=" + appsid + "&id=" + id;
+    // The id is a query value: escaped, so that it can add no parameter of its own to the link.
+    auto base = describe(config["sharesiteaddress"]) + "/NewsView.aspx?appid=" + appsid + "&id="
+        + foundation::percentEscapeFormValue(id);
     std::string link;
     if (loggedIn()) {
         link = base + "&key=" + md5(appsid + userName());
@@ -398,9 +389,17 @@ void RQNewsListViewController::share()
         link = base;
         ShareFlow::showNotLoggedInToast(*view());
     }
-    auto title = describe(m_contentDic["title"]);
-    auto content = ShareFlow::content(title + "-" + describe(config["appname"]), title, link,
-        describe(m_contentDic["abstract"]), m_contentDic["imageurl"].textOr(""), kits::ShareMediaType::News, title);
+    // A page opened from a push message knows only the item's id: the page's own title stands in for the row's, and
+    // without one the text is the application's name alone.
+    auto documentTitle = [this] {
+        auto webView = m_aWebView.lock();
+        return webView ? webView->stringByEvaluatingJavaScriptFromString("document.title") : std::string();
+    };
+    std::string title = m_contentDic["title"].isNullOrAbsent() ? documentTitle() : describe(m_contentDic["title"]);
+    auto appName = describe(config["appname"]);
+    auto abstract = m_contentDic["abstract"].isNullOrAbsent() ? std::string() : describe(m_contentDic["abstract"]);
+    auto content = ShareFlow::content(title.empty() ? appName : title + "-" + appName, title, link, abstract,
+        m_contentDic["imageurl"].textOr(""), kits::ShareMediaType::News, title);
     ShareFlow::share(std::move(content), std::static_pointer_cast<RQNewsListViewController>(shared_from_this()));
 }
 

@@ -1,6 +1,7 @@
 #include "web/RQOnePageViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "navigation/FirstTabLayout.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "photos/KZPhoto.h"
@@ -34,13 +35,7 @@ constexpr int webViewTag = 1001;
 // Appearances of one-page screens, all of them, for the whole run.
 int s_appearanceCount = 0;
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
 bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
-
-std::shared_ptr<RQOnePageViewController> self(const std::weak_ptr<ui::ViewController>& weak)
-{
-    return std::static_pointer_cast<RQOnePageViewController>(weak.lock());
-}
 
 }
 
@@ -76,7 +71,7 @@ void RQOnePageViewController::viewDidLoad()
     auto me = std::static_pointer_cast<RQOnePageViewController>(shared_from_this());
     double top = WebPageHeader::buttonTop();
     auto header = WebPageHeader::create("back.png", [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<RQOnePageViewController>(weak))
             page->goUpView();
     }, m_titileLab);
     header.view->setTag(headerTag);
@@ -92,10 +87,10 @@ void RQOnePageViewController::viewDidLoad()
 
     if (!isBuilt()) {
         header.addShareAndReload(top, top + 2, [weak] {
-            if (auto page = self(weak))
+            if (auto page = self<RQOnePageViewController>(weak))
                 page->shareBtn();
         }, [weak] {
-            if (auto page = self(weak))
+            if (auto page = self<RQOnePageViewController>(weak))
                 page->buyibanaN();
         });
         m_reloadButton = header.reload;
@@ -120,7 +115,7 @@ void RQOnePageViewController::viewDidLoad()
         layout.reloadY = isFourInch() ? 228 : 140;
         layout.outOfSight = { 0, isFourInch() ? -568.0 : -480.0, 320, isFourInch() ? 478.0 : 390.0 };
         auto cover = WebLoadingCover::create(layout, [weak] {
-            if (auto page = self(weak))
+            if (auto page = self<RQOnePageViewController>(weak))
                 page->reloadAgain();
         });
         view()->addSubview(cover);
@@ -131,7 +126,7 @@ void RQOnePageViewController::viewDidLoad()
     webView->addGestureRecognizer(ui::PanGestureRecognizer::create());
     header.view->addGestureRecognizer(ui::PanGestureRecognizer::create());
     auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-        if (auto page = self(weak))
+        if (auto page = self<RQOnePageViewController>(weak))
             page->tap(recognizer);
     });
     idle->setDelegate(me);
@@ -160,7 +155,7 @@ void RQOnePageViewController::webViewInformation()
         std::weak_ptr<ViewController> weak = weak_from_this();
         m_urlclick = foundation::NotificationCenter::defaultCenter().addObserver("urlclick", nullptr,
             [weak](const foundation::Notification& notification) {
-                if (auto page = self(weak))
+                if (auto page = self<RQOnePageViewController>(weak))
                     page->getUrl(notification);
             });
     }
@@ -173,7 +168,7 @@ void RQOnePageViewController::webViewInformation()
         foundation::Thread::detach([weak, address] {
             auto pictures = WebPictureList::fetch(address);
             foundation::RunLoop::main().post([weak, pictures = std::move(pictures)]() mutable {
-                if (auto page = self(weak))
+                if (auto page = self<RQOnePageViewController>(weak))
                     page->m_pictures = std::move(pictures);
             });
         });
@@ -230,7 +225,7 @@ void RQOnePageViewController::webViewDidStartLoad(ui::WebView& webView)
         WebPageHeader::showLoading(m_reloadButton, m_indicator, true);
         return;
     }
-    if (isNewIOS())
+    if (ui::isNewIOS())
         webView.setScalesPageToFit(false);
     if (auto cover = m_cover.lock())
         cover->loadStarted(m_webView);
@@ -251,7 +246,7 @@ void RQOnePageViewController::webViewDidFinishLoad(ui::WebView& webView)
     }
     std::weak_ptr<ViewController> weak = weak_from_this();
     foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
-        if (auto page = self(weak))
+        if (auto page = self<RQOnePageViewController>(weak))
             page->show();
     });
     webView.stringByEvaluatingJavaScriptFromString(WebPageRules::createJavaScript());

@@ -1,6 +1,7 @@
 #include "web/ShareFlow.h"
 
 #include "app/AppDelegate.h"
+#include "app/ScreenSupport.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/foundation/UserDefaults.h"
@@ -50,9 +51,8 @@ void share(kits::ShareContent content, std::weak_ptr<kits::ShareViewDelegate> de
 void sharePage(const std::string& pageTitle, const std::string& downloadBaseKey, ui::View& pageView,
     std::weak_ptr<kits::ShareViewDelegate> delegate)
 {
-    auto app = AppDelegate::shared();
-    foundation::Value settings = app ? app->XMLDict() : foundation::Value();
-    auto link = foundation::describe(settings[downloadBaseKey]) + "/DownLoad.aspx?id=" + foundation::describe(settings["appsid"]);
+    auto config = settings();
+    auto link = foundation::describe(config[downloadBaseKey]) + "/DownLoad.aspx?id=" + foundation::describe(config["appsid"]);
     if (foundation::UserDefaults::standard().stringForKey("loginSuccess") != std::optional<std::string>("yes"))
         showNotLoggedInToast(pageView);
     share(content(pageTitle, pageTitle, link, "", "", kits::ShareMediaType::News, pageTitle), std::move(delegate));

@@ -14,8 +14,6 @@ using graphics::Color;
 
 namespace {
 
-bool isNewIOS() { return ui::Device::current().majorSystemVersion() >= 7; }
-
 std::shared_ptr<ui::Button> pictureButton(const graphics::Rect& frame, const char* picture, std::function<void()> action)
 {
     auto button = ui::Button::create(frame);
@@ -29,13 +27,13 @@ std::shared_ptr<ui::Button> pictureButton(const graphics::Rect& frame, const cha
 
 }
 
-double WebPageHeader::height() { return isNewIOS() ? 55 : 35; }
+double WebPageHeader::height() { return ui::isNewIOS() ? 55 : 35; }
 
-double WebPageHeader::buttonTop() { return isNewIOS() ? 20 : 0; }
+double WebPageHeader::buttonTop() { return ui::isNewIOS() ? 20 : 0; }
 
 WebPageHeader WebPageHeader::create(const std::string& backdrop, std::function<void()> onBack, const std::string& title)
 {
-    bool newIOS = isNewIOS();
+    bool newIOS = ui::isNewIOS();
     double h = height();
     WebPageHeader header;
     header.view = ui::View::create({ 0, 0, 320, h });

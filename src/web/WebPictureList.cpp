@@ -11,7 +11,8 @@
 WebPictureList WebPictureList::fetch(const std::string& address)
 {
     auto result = net::HttpClient().get(address);
-    if (!result.ok() || result.response().statusCode() / 100 != 2)
+    // The web view shows the reply whatever its status, so its pictures are the ones a tap finds.
+    if (!result.ok())
         return {};
     return fromHtml(result.response().body());
 }

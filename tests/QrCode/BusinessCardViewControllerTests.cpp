@@ -121,11 +121,12 @@ TEST_F(CardTest, ARefusedPermissionSavesNothingButBelowIosSixNobodyAsks)
         const char* system;
         ui::AddressBookAuthorization answer;
         std::size_t saved;
+        int questions;
     } cases[] = {
-        { "7.0", ui::AddressBookAuthorization::Denied, 0 },
-        { "6.0", ui::AddressBookAuthorization::Denied, 0 },
-        { "6.0", ui::AddressBookAuthorization::Authorized, 1 },
-        { "5.1", ui::AddressBookAuthorization::Denied, 1 },
+        { "7.0", ui::AddressBookAuthorization::Denied, 0, 1 },
+        { "6.0", ui::AddressBookAuthorization::Denied, 0, 1 },
+        { "6.0", ui::AddressBookAuthorization::Authorized, 1, 1 },
+        { "5.1", ui::AddressBookAuthorization::Denied, 1, 0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.system) + (c.answer == ui::AddressBookAuthorization::Denied ? " denied" : " granted"));
@@ -135,9 +136,11 @@ TEST_F(CardTest, ARefusedPermissionSavesNothingButBelowIosSixNobodyAsks)
         launch(testing_menu::withoutUserCentre);
         showCard();
         ASSERT_TRUE(sim.tapText("保存"));
+        const int asked = kits::AddressBook::accessRequestCount();
         ASSERT_TRUE(sim.alertTap("确定"));
         sim.settle();
         EXPECT_EQ(names().size(), c.saved);
+        EXPECT_EQ(kits::AddressBook::accessRequestCount() - asked, c.questions);
         EXPECT_TRUE(sim.alerts().empty()) << "the outcome goes to the log only";
         ASSERT_TRUE(sim.tapText("返回"));
         sim.wait(1);

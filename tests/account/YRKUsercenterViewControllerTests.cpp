@@ -2,6 +2,7 @@
 #include "account/YRKUsercenterViewController.h"
 #include "account/registeredViewController.h"
 #include "app/AppDelegate.h"
+#include "app/LaunchHelpers.h"
 #include "content/YRKCollectViewController.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "platform/foundation/Log.h"
@@ -12,7 +13,7 @@
 #include "platform/kits/Keychain.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
@@ -272,12 +273,16 @@ TEST_F(UsercenterTest, AFailedLoginShowsTheServersTextOrNothingAndStoresNothing)
         const char* name;
         std::optional<Reply> reply; // none: the server cannot be reached
         const char* message;
+        double delay = 0;
     } cases[] = {
         { "refused", Reply::json(R"({"error":[{"Text":"用户名或密码错误"}]})"), "用户名或密码错误" },
         { "not JSON", Reply::html("<html>busy</html>"), "" },
         { "no error list", Reply::json(R"({"Table":[]})"), "" },
         { "no reply", std::nullopt, "" },
+        // A success, but only after five seconds: far beyond the shortened limit.
+        { "no reply in time", Reply::json(R"({"error":[{"Text":"登录成功","userid":"77"}]})"), "", 5 },
     };
+    testing_app::ShortRequestTimeouts shortTimeouts;
     launch();
     auto& screen = tabScreen();
     fillForm(screen, phone, password);
@@ -288,6 +293,7 @@ TEST_F(UsercenterTest, AFailedLoginShowsTheServersTextOrNothingAndStoresNothing)
             server.reply(apiPath, "userLogin", *c.reply);
         else
             changed.set("serveripaddress", closed.baseUrl() + apiPath + "?");
+        server.delay(apiPath, "userLogin", c.delay);
         app->setXMLDict(changed);
         ASSERT_TRUE(sim.tapText("登录"));
         auto alerts = sim.alerts();
@@ -467,7 +473,7 @@ TEST_F(UsercenterTest, AFailedUploadShowsTheNoticeForTwoSeconds)
     ASSERT_TRUE(picked);
     EXPECT_EQ(picked->pixelAt(0, 0), 0x00ff00ffu);
     sim.wait(2.5);
-    EXPECT_EQ(ui::DeviceDriver::findView("更改出错"), nullptr);
+    EXPECT_EQ(driver::DeviceDriver::findView("更改出错"), nullptr);
 }
 
 TEST_F(UsercenterTest, BackPopsAPushedScreenButNotTheTabRoot)
@@ -573,9 +579,12 @@ TEST_F(UsercenterTest, AScreenOutOfSightGivesUpItsViewAndStartsLoggedOutAgain)
     ASSERT_TRUE(sim.tapText("我的收藏"));
     sim.wait(1);
     server.clearRequests();
+    std::weak_ptr<ui::View> form = fresh->UnloginView();
 
     ui::Application::sharedApplication().receiveMemoryWarning();
     EXPECT_FALSE(fresh->isViewLoaded());
+    EXPECT_TRUE(form.expired()) << "the subviews go with the view";
+    EXPECT_EQ(fresh->UnloginView(), nullptr);
     fresh->navigationController()->popViewControllerAnimated(false);
     sim.wait(1);
     ASSERT_TRUE(fresh->isViewLoaded());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
@@ -40,6 +41,16 @@ inline std::string navigationFile(const std::string& items)
 {
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<navigation>\n" + items + "</navigation>\n";
 }
+
+// Request time-outs a tenth as long while it lives (1.5 s for 15 s, 0.5 s for 5 s), so that a server answering
+// after a few seconds stands in for one that never answers.
+class ShortRequestTimeouts {
+public:
+    ShortRequestTimeouts() { RequestTimeout::setScale(0.1); }
+    ~ShortRequestTimeouts() { RequestTimeout::setScale(1); }
+    ShortRequestTimeouts(const ShortRequestTimeouts&) = delete;
+    ShortRequestTimeouts& operator=(const ShortRequestTimeouts&) = delete;
+};
 
 inline std::shared_ptr<AppDelegate> launchApp(support::Simulator& simulator, foundation::Value launchOptions = {})
 {

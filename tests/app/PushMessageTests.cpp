@@ -8,7 +8,14 @@
 #include "support/ContentServer.h"
 #include "web/RQNewsListViewController.h"
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Thread.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
 
 using foundation::Value;
 using support::Reply;
@@ -117,6 +124,7 @@ TEST(PushMessageTests, TheTokenRegistersTheDeviceOnlyAfterAVersionReply)
     EXPECT_EQ(world.registrations().size(), 2u);
     world.server.clearRequests();
     ASSERT_TRUE(world.simulator.apnsToken(tokenHex));
+    world.simulator.settle();
     EXPECT_EQ(client->deviceToken(), "0a1b2c3d4e5f60718293a4b5c6d7e8f900112233445566778899aabbccddeeff");
     auto requests = world.registrations();
     ASSERT_EQ(requests.size(), 1u);
@@ -135,8 +143,61 @@ TEST(PushMessageTests, TheTokenRegistersTheDeviceOnlyAfterAVersionReply)
     world.launch();
     foundation::LogCapture refusals;
     ASSERT_TRUE(world.simulator.apnsToken(tokenHex));
+    world.simulator.settle();
     EXPECT_TRUE(refusals.contains("device registration: not sent")) << "refused before any connection";
     EXPECT_FALSE(refusals.contains("device registration failed"));
+}
+
+TEST(PushMessageTests, TheRegistrationDoesNotHoldTheScreenAndItsOutcomeIsLoggedOnTheMainThread)
+{
+    PushWorld world;
+    world.launch();
+    // A server that takes the registrations and holds them until the test lets go.
+    std::promise<void> letGo;
+    std::shared_future<void> released = letGo.get_future().share();
+    world.server.respond(registrationPath, std::nullopt, [released](const support::ReceivedRequest&) {
+        released.wait_for(std::chrono::seconds(30));
+        return Reply::text("registered late");
+    });
+
+    kits::PushService::shared().reset();
+    ui::AlertPresenter::reset();
+    ui::Application::sharedApplication().reset();
+    foundation::UserDefaults::resetStandard();
+    auto app = std::make_shared<TokenKeepingAppDelegate>();
+    foundation::LogCapture log;
+    ASSERT_TRUE(ui::Application::sharedApplication().run(app));
+    // Both token deliveries of the launch, each sending a registration.
+    foundation::RunLoop::main().runPending();
+    EXPECT_NE(app->varexTabBarCon(), nullptr);
+    for (int i = 0; i < 500 && world.registrations().size() < 2; ++i)
+        foundation::Thread::sleepFor(0.01);
+    EXPECT_EQ(world.registrations().size(), 2u);
+    EXPECT_FALSE(log.contains("device registration")) << "the screen went on while the server held both";
+
+    letGo.set_value();
+    for (int i = 0; i < 500 && foundation::Thread::runningCount() > 0; ++i)
+        foundation::Thread::sleepFor(0.01);
+    EXPECT_FALSE(log.contains("device registration")) << "the replies wait for the main thread";
+    world.simulator.settle();
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "device registration: registered late"), 2);
+}
+
+TEST(PushMessageTests, ARegistrationTheServerNeverAnswersGivesUp)
+{
+    PushWorld world;
+    world.launch();
+    ShortRequestTimeouts shortTimeouts;
+    // Far beyond the shortened limit, as a server that never answers is beyond the real one.
+    world.server.delay(registrationPath, 30);
+    foundation::LogCapture log;
+    world.launch();
+    EXPECT_EQ(world.registrations().size(), 2u);
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                  [](const std::string& line) { return line.starts_with("device registration failed: "); }),
+        2);
 }
 
 TEST(PushMessageTests, RegistrationFailureAndTheClientAcrossTheBackground)

@@ -181,8 +181,9 @@ TEST(SplashAdvertTests, UnreachableHostAStillAsksAndAReplyThatIsNoJsonLeavesNoAn
     EXPECT_TRUE(world.simulator.openedURLs().empty());
     EXPECT_TRUE(world.frameShown());
 
-    for (const Reply& reply : { Reply::text("<html>busy</html>"), Reply::json("[1,2]"), Reply::notFound() }) {
-        SCOPED_TRACE(reply.body);
+    for (const Reply& reply : { Reply::text("<html>busy</html>"), Reply::json("[1,2]"), Reply::notFound(),
+             Reply::json(versionReply("1.1")).withStatus(500), Reply::json(versionReply("1.1")).withStatus(404) }) {
+        SCOPED_TRACE(reply.body + " " + std::to_string(reply.statusCode));
         world.setReachable(hostA, true);
         world.server.reply("/api.aspx", "app", reply);
         app = world.launch();
@@ -274,4 +275,53 @@ TEST(SplashAdvertTests, AFailedDownloadStoresNoPictureAndTheNextLaunchFetchesAga
     world.launch();
     EXPECT_EQ(world.downloads("/ad/missing.jpg"), 0u);
     EXPECT_EQ(world.server.requestsTo("/api.aspx", "image").size(), 1u) << "only the display's own request";
+}
+
+TEST(SplashAdvertTests, AnAdvertAddressTheServerDoesNotAnswerInTimeLeavesTheLaunchWithoutAdvert)
+{
+    SplashWorld world;
+    world.server.reply("/ad/a.png", Reply::bytes(png(graphics::Color::red()), "image/png"));
+    world.launch();
+    ShortRequestTimeouts shortTimeouts;
+    // It would name a picture, but only after five seconds: far beyond the launch's shortened limit.
+    world.nameAdvert("/ad/a.png");
+    world.server.delay("/api.aspx", "image", 5);
+    world.launch();
+    EXPECT_TRUE(world.frameShown());
+    EXPECT_TRUE(UserDefaults::standard().boolForKey("kong")) << "no advert address came";
+    EXPECT_EQ(world.downloads("/ad/a.png"), 0u);
+}
+
+TEST(SplashAdvertTests, OnlyAPictureIsStoredAndAStoredAdvertThatDoesNotDecodeIsSetAside)
+{
+    SplashWorld world;
+    const std::string page = "<html><body>maintenance</body></html>";
+    const std::string a = png(graphics::Color::red());
+    world.server.reply("/ad/a.png", Reply::html(page));
+    world.nameAdvert("/ad/a.png");
+    world.launch();
+    EXPECT_EQ(world.downloads("/ad/a.png"), 1u);
+    EXPECT_EQ(world.storedPicture(), "none") << "a page under the picture's name is no picture";
+    world.launch();
+    EXPECT_TRUE(world.frameShown());
+    EXPECT_EQ(world.downloads("/ad/a.png"), 1u) << "nothing stored: fetched again";
+
+    // What an earlier version stored: the same page under the name the server still gives.
+    world.server.reply("/ad/a.png", Reply::bytes(a, "image/png"));
+    for (bool online : { true, false }) {
+        SCOPED_TRACE(online ? "online" : "offline");
+        world.server.reply("/api.aspx", "app", online ? Reply::json(versionReply("1.0")) : Reply::notFound());
+        UserDefaults::standard().setObject(foundation::Data(page.begin(), page.end()), "OldAdpicture");
+        UserDefaults::standard().setObject("a.png", "Adpicture");
+        UserDefaults::standard().setObject(false, "kong");
+        UserDefaults::standard().synchronize();
+        world.launch();
+        EXPECT_TRUE(world.frameShown()) << "no empty picture over the screen";
+        auto aside = UserDefaults::standard().dataForKey("OldAdpicture.damaged");
+        EXPECT_EQ(aside ? std::string(aside->begin(), aside->end()) : "none", page);
+        // Online, the launch goes on as without an advert: it fetches the picture, which is good now.
+        EXPECT_EQ(world.downloads("/ad/a.png"), online ? 1u : 0u);
+        EXPECT_EQ(world.storedPicture(), online ? a : "none");
+        UserDefaults::standard().removeObject("OldAdpicture.damaged");
+    }
 }

@@ -112,6 +112,9 @@ TEST(RQIndexViewControllerTests, EntryListShowsTheEntriesAfterTheFifthAndOpensTh
     EXPECT_EQ(dynamic_cast<ui::Label&>(*content.viewWithTag(200)).text(), "公司公告");
     EXPECT_EQ(dynamic_cast<ui::Label&>(*content.viewWithTag(300)).text(), "一二三四五六七八九十一二三四五六七八九");
     EXPECT_EQ(dynamic_cast<ui::ImageView&>(*content.viewWithTag(100)).image()->source(), "index1.png");
+    auto untitled = table->cellForRowAtIndexPath({ 0, 2 });
+    ASSERT_TRUE(untitled);
+    EXPECT_EQ(dynamic_cast<ui::Label&>(*untitled->contentView()->viewWithTag(300)).text(), "") << "an entry without a title";
 
     // Row 1 is a telephone entry: it asks first, and only "呼叫" calls.
     ASSERT_TRUE(w.simulator.tapText("联系电话"));
@@ -180,8 +183,13 @@ TEST(RQIndexViewControllerTests, CarouselPlaceholdersDotsAndSmallCarousels)
     auto noPicture = w.blocks.server().url("/nopic.png");
     Array mixed = carouselRows(2);
     mixed[1].set("imageurl", Value(noPicture));
+    Array missing = carouselRows(1);
+    missing[0].set("imageurl", Value::null());
+    missing.push_back(Value(foundation::Dictionary { { "id", 9 }, { "title", "无图" } }));
     const Case cases[] = {
         { "no address and the no-picture address", mixed, { "ppttop.png", "ppttop.png" }, 2 },
+        { "a null address and none", missing, { "ppttop.png", "ppttop.png" }, 2 },
+        { "a row that is no dictionary", Array { Value("not a row") }, { "ppttop.png" }, 1 },
         { "one item", carouselRows(1, w.blocks.server().url("/missing.png")), { "ppt.png" }, 1 },
         { "none", {}, {}, 0 },
     };

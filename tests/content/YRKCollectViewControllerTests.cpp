@@ -38,11 +38,15 @@ Value news(const char* id, const char* title)
         { "block_name", Value("公司新闻") }, { "imageurl", Value("") }, { "collectType", Value("new") } };
 }
 
+// A null `discount` leaves "discount_price" out.
 Value product(const char* id, const char* title, const char* price, const char* discount, std::string picture = "")
 {
-    return Dictionary { { "id", Value(id) }, { "title", Value(title) }, { "abstract", Value("配件") },
+    Value record = Dictionary { { "id", Value(id) }, { "title", Value(title) }, { "abstract", Value("配件") },
         { "block_name", Value("产品中心") }, { "imageurl", Value(std::move(picture)) }, { "price", Value(price) },
-        { "discount_price", Value(discount) }, { "collectType", Value("product") } };
+        { "collectType", Value("product") } };
+    if (discount)
+        record.set("discount_price", Value(discount));
+    return record;
 }
 
 // The store as the detail page writes it: user name, then row id text, then the record.
@@ -155,6 +159,15 @@ TEST_F(CollectTest, TheListShowsTheFavouritesOfTheNameTheLoginLeft)
         bool keepsLogin;
         std::vector<std::string> titles;
     } cases[] = { { true, { "年会通知", "路由器" } }, { false, { "放假安排" } } };
+    // No name stored at all reads as the empty one.
+    UserDefaults::standard().removeObject("username");
+    {
+        auto list = openList();
+        ASSERT_EQ(list->aTableView()->numberOfRowsInSection(0), 1);
+        EXPECT_EQ(textOf(*row(*list, 0), 100), "放假安排");
+        tabNavigation().popViewControllerAnimated(false);
+        sim.wait(1);
+    }
     for (auto& c : cases) {
         if (centre.flag() != c.keepsLogin) {
             auto box = centre.IsLoginbutton();
@@ -195,6 +208,8 @@ TEST_F(CollectTest, NewsAndProductRowsFollowTheirLayoutAndThePriceRule)
         { "100", "-1", "100", false, "" },
         { "-1", "50", "", false, "现价:50" },
         { "-1", "-1", "", false, "" },
+        // No discount price at all is not "-1": the label shows with nothing after it.
+        { "100", nullptr, "100", true, "现价:" },
     };
     launch();
     std::vector<Value> records { news("1", "年会通知") };
@@ -206,7 +221,7 @@ TEST_F(CollectTest, NewsAndProductRowsFollowTheirLayoutAndThePriceRule)
     storeFavourites("", records);
     auto list = openList();
     auto& table = *list->aTableView();
-    ASSERT_EQ(table.numberOfRowsInSection(0), 5);
+    ASSERT_EQ(table.numberOfRowsInSection(0), 1 + static_cast<int>(std::size(cases)));
     EXPECT_EQ(table.rectForRowAtIndexPath(ui::IndexPath::forRow(1, 0)).size.height, 65);
 
     auto newsRow = row(*list, 0);
@@ -228,9 +243,10 @@ TEST_F(CollectTest, NewsAndProductRowsFollowTheirLayoutAndThePriceRule)
         ASSERT_TRUE(full);
         EXPECT_TRUE(cell->contentView()->viewWithTag(200)->isHidden());
         EXPECT_FALSE(full->isHidden());
-        EXPECT_EQ(full->text(), c.full) << c.price << "/" << c.discount;
-        EXPECT_EQ(full->strikeThroughEnabled(), c.struck) << c.price << "/" << c.discount;
-        EXPECT_EQ(textOf(*cell, 2000), c.current) << c.price << "/" << c.discount;
+        std::string trace = std::string(c.price) + "/" + (c.discount ? c.discount : "none");
+        EXPECT_EQ(full->text(), c.full) << trace;
+        EXPECT_EQ(full->strikeThroughEnabled(), c.struck) << trace;
+        EXPECT_EQ(textOf(*cell, 2000), c.current) << trace;
         EXPECT_EQ(cell->contentView()->viewWithTag<ui::ImageView>(500)->image()->source(), "product.png");
     }
 }
@@ -334,6 +350,15 @@ TEST_F(CollectTest, ALongPressOfASecondAsksThenDeletesTheRow)
     ASSERT_TRUE(of(phone).isDictionary());
     EXPECT_TRUE(of(phone).dictionary()->empty());
     EXPECT_EQ(of(""), before[""]);
+
+    // The row asked about went away (another screen removed it) before the answer: nothing is deleted.
+    storeFavourites(phone, { news("11", "年会通知"), news("12", "放假安排") });
+    table.reloadData();
+    ASSERT_TRUE(sim.longPress(centreOf(*list, 1), 1.2));
+    storeFavourites(phone, { news("11", "年会通知") });
+    Value changed = stored();
+    ASSERT_TRUE(sim.alertTap("确定"));
+    EXPECT_EQ(stored(), changed);
 }
 
 TEST_F(CollectTest, ADeletionRefillsAReusedRowViewWithoutTheStrikeLine)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <future>
 
 using foundation::Dictionary;
 using foundation::Value;
@@ -195,6 +196,29 @@ TEST_F(RQJsonTest, MissingSettingsAndUnreachableServersGiveNull)
         EXPECT_TRUE(fetcher->pptJson().isAbsent());
         EXPECT_TRUE(fetcher->json("1", describe(fetcher->conDic()["serveripaddress"]) + "type=AppNewBlocks").isAbsent());
     }
+}
+
+TEST_F(RQJsonTest, ARequestTheServerDoesNotAnswerInTimeGivesNothing)
+{
+    testing_app::ShortRequestTimeouts shortTimeouts;
+    RQJson fetcher(settings(), entries());
+    // A full reply, but only after five seconds: far beyond every shortened limit.
+    m_server.reply("/api/json.aspx", Reply::json(R"({"Table":[{"iconurl":"http://p/a.png","id":1}],"Table1":[{"pagecount":"3"}]})"));
+    m_server.delay("/api/json.aspx", 5);
+    auto list = m_server.url("/api/json.aspx?type=AppNewBlocks&apps_id=7&blocks_id=2");
+    // All at once, each on its own thread, so that the test waits for the limit once.
+    auto picture = std::async(std::launch::async, [&] { return fetcher.json1(); });
+    auto newsCount = std::async(std::launch::async, [&] { return fetcher.newsUpdatajosn("2014-1-1", "2"); });
+    auto productCount = std::async(std::launch::async, [&] { return fetcher.productUpdatajosn("2014-1-1", "2"); });
+    auto newsPage = std::async(std::launch::async, [&] { return fetcher.json("2", list); });
+    auto productPage = std::async(std::launch::async, [&] { return fetcher.json3("2", list); });
+    auto carousel = std::async(std::launch::async, [&] { return fetcher.pptJson(); });
+    EXPECT_EQ(picture.get(), "(null)");
+    EXPECT_EQ(newsCount.get(), "(null)");
+    EXPECT_EQ(productCount.get(), "(null)");
+    EXPECT_TRUE(newsPage.get().isAbsent());
+    EXPECT_TRUE(productPage.get().isAbsent());
+    EXPECT_TRUE(carousel.get().isAbsent());
 }
 
 TEST_F(RQJsonTest, ALaunchedApplicationLendsItsSettingsAndEntries)

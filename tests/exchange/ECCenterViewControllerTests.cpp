@@ -213,6 +213,11 @@ TEST(ECCenterViewControllerTests, SendUploadsPicturesThenPostsTheEncodedForm)
     EXPECT_EQ(pic->contentType, "image/png");
     EXPECT_EQ(pic->content, std::string(composer->PhotosArray()[0].begin(), composer->PhotosArray()[0].end()));
     EXPECT_EQ(uploads[0].headers.value("Content-Type").value_or(""), "multipart/form-data; boundary=AaB03x");
+    // The body ends with the closing delimiter, with no line end after it.
+    const std::string body = "--AaB03x\r\nContent-Disposition: form-data; name=\"op\"\r\n\r\nimg\r\n--AaB03x\r\n"
+                             "Content-Disposition: form-data; name=\"pic\"; filename=\"vexon.png\"\r\nContent-Type: image/png\r\n\r\n"
+        + pic->content + "\r\n--AaB03x--";
+    EXPECT_EQ(uploads[0].headers.value("Content-Length").value_or(""), std::to_string(body.size()));
 
     auto posts = w.requests("replay");
     ASSERT_EQ(posts.size(), 1u);
@@ -268,10 +273,48 @@ TEST(ECCenterViewControllerTests, WithoutALocationFixTheSendGivesUpAfterFifteenS
     EXPECT_TRUE(composer->uploadArray().empty());
     EXPECT_EQ(composer->textview()->text(), "你好");
     EXPECT_EQ(composer->PhotosArray().size(), 1u);
-    // A fix arriving late posts nothing.
+    // A fix arriving late, one already on its way when the wait ended, posts nothing.
     w.simulator.device().setLocation(ui::LocationFix { 1, 2 });
+    composer->didUpdateToLocation(*kits::LocationManager::create(), ui::LocationFix { 1, 2 });
     w.simulator.wait(1);
     EXPECT_TRUE(w.requests("add").empty());
+    EXPECT_EQ(w.simulator.alerts().size(), 1u);
+}
+
+TEST(ECCenterViewControllerTests, WhileASendWaitsForItsFixTheOverlayCoversTheScreenAndASecondSendIsIgnored)
+{
+    ComposerWorld w;
+    w.simulator.device().setLocation(std::nullopt);
+    auto composer = w.open();
+    ASSERT_TRUE(w.pick(*composer));
+    w.send(*composer, "你好");
+    auto overlay = composer->Activity();
+    ASSERT_FALSE(overlay->isHidden());
+    EXPECT_EQ(overlay->frame(), ui::Device::current().mainScreenBounds());
+    ASSERT_EQ(w.requests("img").size(), 1u);
+
+    // A tap on the send button reaches the overlay instead.
+    std::shared_ptr<ui::Button> send;
+    for (const auto& view : composer->view()->subviews().front()->subviews()) {
+        if (auto button = std::dynamic_pointer_cast<ui::Button>(view); button && button->frame() == Rect { 280, 0, 40, 35 })
+            send = button;
+    }
+    ASSERT_TRUE(send);
+    graphics::Rect button = send->convertRectToView(send->bounds(), nullptr);
+    w.simulator.tap(button.midX(), button.midY());
+    w.simulator.wait(0.1);
+    EXPECT_EQ(w.requests("img").size(), 1u);
+    // A send that gets through anyway changes nothing either.
+    composer->show();
+    composer->publicpostdata();
+    EXPECT_EQ(w.requests("img").size(), 1u);
+    EXPECT_EQ(overlay->InfoLabel()->text(), "正上传数据......");
+
+    composer->didUpdateToLocation(*kits::LocationManager::create(), ui::LocationFix { 31.2, 121.4 });
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, 5));
+    EXPECT_EQ(w.requests("add")[0].param("content").value_or(""),
+        "你好<br/><img src=\"http://pics.test/up/a_s_s.jpg\" data-src=\"http://pics.test/up/a_s.jpg\" />");
+    EXPECT_TRUE(overlay->isHidden());
 }
 
 TEST(ECCenterViewControllerTests, AnUploadTheServerRefusesLeavesItsPictureOutOfThePost)

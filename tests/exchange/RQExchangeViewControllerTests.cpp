@@ -42,9 +42,11 @@ std::string forumPage(const std::string& extraLinks = {})
 
 class ExchangeWorld : public ListWorld {
 public:
-    explicit ExchangeWorld(const std::string& page = forumPage())
+    explicit ExchangeWorld(const std::string& page = forumPage(), std::function<void(ExchangeWorld&)> beforeLaunch = {})
     {
         blocks.server().reply("/phone/ExchangeCenter.aspx", support::Reply::html(page));
+        if (beforeLaunch)
+            beforeLaunch(*this);
         launch(entries);
     }
 
@@ -165,6 +167,50 @@ TEST(RQExchangeViewControllerTests, AddressRules)
     }
 }
 
+// The engine hands over addresses in its normal form: lower-case scheme and host, no default port.
+TEST(RQExchangeViewControllerTests, TheForumAddressesCompareWithTheSettingAsAddressesNotAsText)
+{
+    {
+        ExchangeWorld w(forumPage(), [](ExchangeWorld& world) {
+            world.extraSettings["phoneipaddress"] = "http://LocalHost:" + std::to_string(world.blocks.server().port()) + "/phone";
+        });
+        auto page = w.screen();
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(w.loaded(*page));
+        EXPECT_EQ(w.pageRequests().size(), 1u);
+        w.simulator.wait(1.0);
+        EXPECT_FALSE(page->loadingCover()->isInSight());
+
+        const std::string port = std::to_string(w.blocks.server().port());
+        const struct {
+            std::string address;
+            bool allowed;
+        } cases[] = {
+            { "http://localhost:" + port + "/phone/ExchangeCenter.aspx?appid=7&bid=501&page=2", true },
+            { "HTTP://LOCALHOST:" + port + "/phone/ExchangeCenter.aspx", true },
+            { "http://localhost:" + port + "/Phone/ExchangeCenter.aspx", false },
+            { "http://localhost:" + port + "/phone/exchangecenter.aspx", false },
+            { "http://localhost:" + std::to_string(w.blocks.server().port() + 1) + "/phone/ExchangeCenter.aspx", false },
+            { "https://localhost:" + port + "/phone/ExchangeCenter.aspx", false },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(w.shouldLoad(*page, c.address), c.allowed) << c.address;
+        EXPECT_FALSE(ExchangeWorld::composer(*page));
+    }
+    // A setting that names the default port matches an address without one, and the other way round.
+    ExchangeWorld w(forumPage(), [](ExchangeWorld& world) { world.extraSettings["phoneipaddress"] = "http://127.0.0.1:80/phone"; });
+    auto page = w.screen();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(w.shouldLoad(*page, "http://127.0.0.1/phone/ExchangeCenter.aspx?page=2"));
+    EXPECT_FALSE(w.shouldLoad(*page, "http://127.0.0.1:8080/phone/ExchangeCenter.aspx"));
+    EXPECT_FALSE(w.shouldLoad(*page, "https://127.0.0.1/phone/ExchangeCenter.aspx"));
+    EXPECT_FALSE(w.shouldLoad(*page, "http://127.0.0.1/phone/Add.aspx?bid=501"));
+    w.simulator.wait(0.5);
+    auto composer = ExchangeWorld::composer(*page);
+    ASSERT_TRUE(composer);
+    EXPECT_EQ(composer->selftype(), "add");
+}
+
 TEST(RQExchangeViewControllerTests, ReplyLinkPresentsTheComposerAndHidesTheTabBar)
 {
     ExchangeWorld w;
@@ -240,6 +286,37 @@ TEST(RQExchangeViewControllerTests, PhotoListsOpenTheBrowserOverTheWindow)
     EXPECT_EQ(page->numId(), 1);
     // None of them changed the page.
     EXPECT_EQ(w.pageRequests().size(), 1u);
+}
+
+TEST(RQExchangeViewControllerTests, ASecondPhotoListWhileTheBrowserIsUpTakesTheFirstOffTheWindow)
+{
+    const std::string a = "http://pics.test/a.png", b = "http://pics.test/b.png";
+    ExchangeWorld w;
+    auto page = w.screen();
+    ASSERT_TRUE(w.loaded(*page));
+    w.simulator.wait(1.0);
+    auto window = w.app->window();
+    const auto windowViews = window->subviews().size();
+
+    EXPECT_FALSE(w.shouldLoad(*page, photoList({ a, b }, a)));
+    std::weak_ptr<KZPhotoBrowser> first = page->photoBrowser();
+    ASSERT_FALSE(first.expired());
+    std::weak_ptr<ui::View> firstView = first.lock()->view();
+    w.simulator.wait(0.3);
+
+    EXPECT_FALSE(w.shouldLoad(*page, photoList({ a, b }, b)));
+    w.simulator.wait(0.3);
+    EXPECT_TRUE(first.expired());
+    EXPECT_TRUE(firstView.expired() || !firstView.lock()->superview());
+    ASSERT_TRUE(page->photoBrowser());
+    EXPECT_EQ(window->subviews().size(), windowViews + 1);
+    EXPECT_EQ(window->subviews().back(), page->photoBrowser()->view());
+    EXPECT_EQ(page->photoBrowser()->currentPageIndex(), 1u);
+
+    // The one back button on screen is the second browser's, and it uncovers the page.
+    ASSERT_TRUE(w.simulator.tap(17, 37));
+    EXPECT_FALSE(page->photoBrowser());
+    EXPECT_EQ(window->subviews().size(), windowViews);
 }
 
 TEST(RQExchangeViewControllerTests, PhotoListEntriesWithoutAnAddressAreSkipped)

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -208,17 +209,21 @@ TEST_F(MenuTest, TheUpdateCheckReportsTheServersNewestVersionOrWhyNot)
         std::optional<std::string> reply;
         std::string message;
         std::string button;
+        int status = 200;
     } cases[] = {
         { "no network", false, false, R"({"Table":[{"version":"2.1"}]})", "请检查网络链接...", "确认" },
         { "request error", true, true, std::nullopt, "更新失败，请稍后重试!", "确定" },
         { "newest version", true, false, R"({"Table":[{"version":"2.1"}]})", "最新的版本是2.1", "确定" },
         { "no row", true, false, R"({"Table":[]})", "最新的版本是", "确定" },
         { "not JSON", true, false, "<html>busy</html>", "最新的版本是", "确定" },
+        // An error page is no reply, whatever its body.
+        { "server error", true, false, R"({"Table":[{"version":"2.1"}]})", "更新失败，请稍后重试!", "确定", 500 },
+        { "not found", true, false, "<html>not found</html>", "更新失败，请稍后重试!", "确定", 404 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.reply)
-            server.reply(apiPath, "app", Reply::json(*c.reply));
+            server.reply(apiPath, "app", Reply::json(*c.reply).withStatus(c.status));
         std::string base = c.closedServer ? closed.baseUrl() : server.baseUrl();
         sim.device().setReachability("probe.example", c.reachable ? net::NetworkStatus::ReachableViaWiFi : net::NetworkStatus::NotReachable);
         launch(testing_menu::withoutUserCentre, { { "serveripaddress", base + apiPath + "?" }, { "probehostb", "probe.example" } });
@@ -313,4 +318,58 @@ TEST_F(MenuTest, ClearingEmptiesTheCachesOnlyAfterTheConfirmation)
     EXPECT_TRUE(report->superview());
     sim.wait(3.0);
     EXPECT_FALSE(report->superview());
+}
+
+TEST_F(MenuTest, AFolderThatCannotBeReadStaysAndEverythingElseIsCountedAndCleared)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root: every folder is readable to this process, so none can stand in the way";
+    launch(testing_menu::withoutUserCentre);
+    auto caches = foundation::Sandbox::caches();
+    // Items on either side of the locked folder, whatever order the file system lists them in.
+    double bytes = 0;
+    for (int i = 0; i < 10; ++i) {
+        writeFile(caches / ("before" + std::to_string(i) + ".bin"), 104857);
+        bytes += 104857;
+    }
+    writeFile(caches / "locked" / "hidden.bin", 1048576);
+    for (int i = 0; i < 10; ++i) {
+        writeFile(caches / ("after" + std::to_string(i)) / "b.bin", 104857);
+        bytes += 104857 + static_cast<double>(directorySize(caches / ("after" + std::to_string(i))));
+    }
+    bytes += static_cast<double>(directorySize(caches / "locked"));
+    ASSERT_EQ(::chmod((caches / "locked").c_str(), 0), 0);
+    struct Unlock {
+        fs::path folder;
+        ~Unlock() { ::chmod(folder.c_str(), 0700); }
+    } unlock { caches / "locked" };
+
+    EXPECT_FLOAT_EQ(RQLeftViewController::folderSizeAtPath(caches), static_cast<float>(bytes / 1048576))
+        << "everything readable counts, the locked folder by its own size";
+    openMenu();
+    char title[64];
+    std::snprintf(title, sizeof title, "清除缓存(%.2fM)", bytes / 1048576);
+    ASSERT_TRUE(sim.tapText(title));
+    ASSERT_TRUE(sim.alertTap("确定"));
+    sim.settle();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(caches))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string> { "locked" }) << "only what could not be removed stays";
+    EXPECT_TRUE(sim.findView("清除缓存成功"));
+}
+
+TEST_F(MenuTest, AMissingProbeHostSettingIsProbedAsTheHomeScreenProbesIt)
+{
+    // The home screen and the lists probe no host name at all; "(null)" would be a name of its own.
+    sim.device().setReachability("", net::NetworkStatus::NotReachable);
+    sim.device().setReachability("(null)", net::NetworkStatus::ReachableViaWiFi);
+    launch(testing_menu::withoutUserCentre, { { "probehostb", "" } });
+    server.reply(apiPath, "app", Reply::json(R"({"Table":[{"version":"2.1"}]})"));
+    openMenu();
+    ASSERT_TRUE(sim.tapText("检测升级"));
+    auto alerts = sim.alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "请检查网络链接...");
+    EXPECT_TRUE(server.requestsTo(apiPath, "app").empty());
 }

@@ -5,7 +5,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "support/Golden.h"
@@ -17,7 +17,7 @@ using photos_test::PhotoBrowserHarness;
 
 namespace {
 
-ui::View* visibleViewShowing(std::string_view text) { return ui::DeviceDriver::findView(text); }
+ui::View* visibleViewShowing(std::string_view text) { return driver::DeviceDriver::findView(text); }
 
 // The caption views the paging view holds, by the counter they show.
 KZCaptionView* captionOf(const PhotoBrowserHarness& h, unsigned index)
@@ -320,6 +320,27 @@ TEST(KZPhotoBrowserTests, AMemoryWarningUnloadsEveryPictureAndDropsTheSparePages
     EXPECT_NE(h.page(1)->photoImageView().image(), nullptr);
     h.swipeToNext();
     EXPECT_EQ(h.photosWithPictures(), (std::vector<unsigned> { 1, 2, 3 }));
+}
+
+TEST(KZPhotoBrowserTests, AMemoryWarningWhileThePictureOnScreenDownloadsLoadsItAgain)
+{
+    PhotoBrowserHarness h;
+    h.addPhotos(3);
+    h.server.delay(h.path(1), 1);
+    auto browser = KZPhotoBrowser::create(h.host);
+    browser->setNumID(1);
+    h.weakBrowser = browser;
+    h.navigation->pushViewController(browser, false);
+    browser.reset();
+    h.sim.tree();
+    ASSERT_TRUE(h.page(1)->spinner().isAnimating());
+
+    h.sim.memoryWarning();
+    h.settleLoads();
+    EXPECT_FALSE(h.page(1)->spinner().isAnimating());
+    EXPECT_NE(h.page(1)->photoImageView().image(), nullptr);
+    // Its arrival brings the neighbours, as any arrival does.
+    EXPECT_EQ(h.photosWithPictures(), (std::vector<unsigned> { 0, 1, 2 }));
 }
 
 TEST(KZPhotoBrowserTests, AFailedDownloadStopsTheSpinnerAndALaterVisitLoadsAgain)

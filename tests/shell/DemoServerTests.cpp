@@ -354,3 +354,22 @@ TEST_F(DemoServerTests, TheExchangeCentreTakesPicturesAndPosts)
     EXPECT_NE(get(base + "/ExchangeCenter.aspx?appid=1088&bid=502").text().find("别的版块"), std::string::npos);
     EXPECT_EQ(get(base + "/ExchangeCenter.aspx?appid=1088&bid=501&page=2").text().find("A&amp;B"), std::string::npos);
 }
+
+// The composer ends its upload body with the closing delimiter and no line end after it.
+TEST_F(DemoServerTests, TheExchangeCentreTakesAnUploadWhoseClosingDelimiterEndsTheBody)
+{
+    using shell::DemoExchangeService;
+    const auto picture = graphics::Image(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0x60)).encodeJpeg(0.0);
+    ASSERT_TRUE(picture);
+    const std::string jpeg(picture->begin(), picture->end());
+    const std::string body = "--AaB03x\r\nContent-Disposition: form-data; name=\"op\"\r\n\r\nimg\r\n--AaB03x\r\n"
+                             "Content-Disposition: form-data; name=\"pic\"; filename=\"vexon.png\"\r\nContent-Type: image/png\r\n\r\n"
+        + jpeg + "\r\n--AaB03x--";
+    auto result = net::HttpClient().post(m_server.baseUrl() + std::string(DemoExchangeService::uploadPath),
+        { { "Content-Type", "multipart/form-data; boundary=AaB03x" } }, body);
+    ASSERT_TRUE(result.ok());
+    EXPECT_EQ(result.response().statusCode(), 200);
+    const std::string address = m_server.baseUrl() + std::string(DemoExchangeService::picturesPath) + "1_s.jpg";
+    EXPECT_EQ(result.response().body(), address);
+    EXPECT_EQ(get(std::string(DemoExchangeService::picturesPath) + "1.jpg").body(), jpeg);
+}

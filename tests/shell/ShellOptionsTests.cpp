@@ -39,8 +39,9 @@ TEST(ShellOptionsTests, ReadsRunAndDemoCommandLines)
     } cases[] = {
         { "run --bundle b --home h", ShellMode::Run, "b", "h", "7.0", ScreenOption::Tall, ClockMode::Real, std::nullopt, false },
         { "run --home h --bundle b --ios 6.1 --screen 640x960", ShellMode::Run, "b", "h", "6.1", ScreenOption::Short, ClockMode::Real, std::nullopt, false },
-        // A script runs on the virtual clock unless told otherwise.
-        { "run --bundle b --home h --script s.txt", ShellMode::Run, "b", "h", "7.0", ScreenOption::Tall, ClockMode::Virtual, "s.txt", false },
+        // A script runs in real time, as a person would see it, unless told otherwise.
+        { "run --bundle b --home h --script s.txt", ShellMode::Run, "b", "h", "7.0", ScreenOption::Tall, ClockMode::Real, "s.txt", false },
+        { "run --bundle b --home h --script s.txt --clock virtual", ShellMode::Run, "b", "h", "7.0", ScreenOption::Tall, ClockMode::Virtual, "s.txt", false },
         { "run --bundle b --home h --script s.txt --clock real", ShellMode::Run, "b", "h", "7.0", ScreenOption::Tall, ClockMode::Real, "s.txt", false },
         { "run --bundle b --home h --clock virtual --screen none --timing", ShellMode::Run, "b", "h", "7.0", ScreenOption::None, ClockMode::Virtual, std::nullopt, true },
         { "run --bundle b --home h --ios 7", ShellMode::Run, "b", "h", "7", ScreenOption::Tall, ClockMode::Real, std::nullopt, false },

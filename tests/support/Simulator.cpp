@@ -11,7 +11,7 @@
 #include "platform/kits/PushService.h"
 #include "platform/kits/ShareKit.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
@@ -39,7 +39,7 @@ std::filesystem::path makeTemporaryFolder()
     return {};
 }
 
-bool check(const ui::DriveResult& result)
+bool check(const driver::DriveResult& result)
 {
     if (!result)
         ADD_FAILURE() << result.error;
@@ -118,59 +118,59 @@ std::shared_ptr<ui::Window> Simulator::showController(std::shared_ptr<ui::ViewCo
     return m_window;
 }
 
-std::shared_ptr<ui::Window> Simulator::window() const { return ui::DeviceDriver::keyWindow(); }
+std::shared_ptr<ui::Window> Simulator::window() const { return driver::DeviceDriver::keyWindow(); }
 
-bool Simulator::tap(double x, double y) { return check(ui::DeviceDriver::tap({ x, y })); }
-bool Simulator::tapText(std::string_view text) { return check(ui::DeviceDriver::tapText(text)); }
-bool Simulator::tapTag(int tag) { return check(ui::DeviceDriver::tapTag(tag)); }
+bool Simulator::tap(double x, double y) { return check(driver::DeviceDriver::tap({ x, y })); }
+bool Simulator::tapText(std::string_view text) { return check(driver::DeviceDriver::tapText(text)); }
+bool Simulator::tapTag(int tag) { return check(driver::DeviceDriver::tapTag(tag)); }
 
 bool Simulator::drag(graphics::Point from, graphics::Point to, double seconds)
 {
-    return check(ui::DeviceDriver::drag(from, to, seconds));
+    return check(driver::DeviceDriver::drag(from, to, seconds));
 }
 
 bool Simulator::longPress(graphics::Point point, double seconds)
 {
-    return check(ui::DeviceDriver::longPress(point, seconds));
+    return check(driver::DeviceDriver::longPress(point, seconds));
 }
 
-bool Simulator::type(std::string_view text) { return check(ui::DeviceDriver::type(text)); }
-bool Simulator::pullDown() { return check(ui::DeviceDriver::pullDown()); }
-bool Simulator::pullUp() { return check(ui::DeviceDriver::pullUp()); }
-bool Simulator::scrollTo(int row) { return check(ui::DeviceDriver::scrollTo(row)); }
-bool Simulator::pickImage(const std::filesystem::path& imageFile) { return check(ui::DeviceDriver::pickImage(imageFile.string())); }
-bool Simulator::pickCancel() { return check(ui::DeviceDriver::pickCancel()); }
-bool Simulator::scanImage(const std::filesystem::path& imageFile) { return check(ui::DeviceDriver::scanImage(imageFile.string())); }
-bool Simulator::scanCancel() { return check(ui::DeviceDriver::scanCancel()); }
-void Simulator::rotate(ui::DeviceOrientation orientation) { ui::DeviceDriver::rotate(orientation); }
-void Simulator::memoryWarning() { ui::DeviceDriver::memoryWarning(); }
+bool Simulator::type(std::string_view text) { return check(driver::DeviceDriver::type(text)); }
+bool Simulator::pullDown() { return check(driver::DeviceDriver::pullDown()); }
+bool Simulator::pullUp() { return check(driver::DeviceDriver::pullUp()); }
+bool Simulator::scrollTo(int row) { return check(driver::DeviceDriver::scrollTo(row)); }
+bool Simulator::pickImage(const std::filesystem::path& imageFile) { return check(driver::DeviceDriver::pickImage(imageFile.string())); }
+bool Simulator::pickCancel() { return check(driver::DeviceDriver::pickCancel()); }
+bool Simulator::scanImage(const std::filesystem::path& imageFile) { return check(driver::DeviceDriver::scanImage(imageFile.string())); }
+bool Simulator::scanCancel() { return check(driver::DeviceDriver::scanCancel()); }
+void Simulator::rotate(ui::DeviceOrientation orientation) { driver::DeviceDriver::rotate(orientation); }
+void Simulator::memoryWarning() { driver::DeviceDriver::memoryWarning(); }
 
-bool Simulator::pushRegister(const std::string& clientId) { return check(ui::DeviceDriver::pushRegister(clientId)); }
+bool Simulator::pushRegister(const std::string& clientId) { return check(driver::DeviceDriver::pushRegister(clientId)); }
 
 bool Simulator::pushMessage(const std::string& messageId, const std::string& payload)
 {
-    return check(ui::DeviceDriver::pushMessage(messageId, payload));
+    return check(driver::DeviceDriver::pushMessage(messageId, payload));
 }
 
-bool Simulator::apnsToken(std::string_view hex) { return check(ui::DeviceDriver::apnsToken(hex)); }
-void Simulator::apnsFail() { ui::DeviceDriver::apnsFail(); }
-bool Simulator::remoteNotification(std::string_view json) { return check(ui::DeviceDriver::remoteNotification(json)); }
-void Simulator::background() { ui::DeviceDriver::background(); }
-void Simulator::foreground() { ui::DeviceDriver::foreground(); }
+bool Simulator::apnsToken(std::string_view hex) { return check(driver::DeviceDriver::apnsToken(hex)); }
+void Simulator::apnsFail() { driver::DeviceDriver::apnsFail(); }
+bool Simulator::remoteNotification(std::string_view json) { return check(driver::DeviceDriver::remoteNotification(json)); }
+void Simulator::background() { driver::DeviceDriver::background(); }
+void Simulator::foreground() { driver::DeviceDriver::foreground(); }
 
-void Simulator::wait(double seconds) { ui::DeviceDriver::wait(seconds); }
+void Simulator::wait(double seconds) { driver::DeviceDriver::wait(seconds); }
 
 void Simulator::settle()
 {
-    if (!ui::DeviceDriver::settle())
+    if (!driver::DeviceDriver::settle())
         ADD_FAILURE() << "background work did not settle";
 }
 
-bool Simulator::waitFor(std::string_view text, double seconds) { return check(ui::DeviceDriver::waitFor(text, seconds)); }
+bool Simulator::waitFor(std::string_view text, double seconds) { return check(driver::DeviceDriver::waitFor(text, seconds)); }
 
-std::vector<ui::AlertSnapshot> Simulator::alerts() const { return ui::DeviceDriver::alerts(); }
+std::vector<ui::AlertSnapshot> Simulator::alerts() const { return driver::DeviceDriver::alerts(); }
 
-bool Simulator::alertTap(std::string_view title) { return check(ui::DeviceDriver::alertTap(title)); }
+bool Simulator::alertTap(std::string_view title) { return check(driver::DeviceDriver::alertTap(title)); }
 
 const std::vector<std::string>& Simulator::openedURLs() const
 {
@@ -179,16 +179,16 @@ const std::vector<std::string>& Simulator::openedURLs() const
 
 std::string Simulator::tree(bool all) const
 {
-    return ui::DeviceDriver::tree(all ? ui::HiddenViews::Include : ui::HiddenViews::Omit);
+    return driver::DeviceDriver::tree(all ? ui::HiddenViews::Include : ui::HiddenViews::Omit);
 }
 
-std::string Simulator::screen() const { return ui::DeviceDriver::screen(); }
+std::string Simulator::screen() const { return driver::DeviceDriver::screen(); }
 
 testing::AssertionResult Simulator::screenMatchesGolden(const std::string& name) const { return Golden::compare(screen(), name); }
 
 ui::View* Simulator::findView(std::string_view text) const
 {
-    ui::View* view = ui::DeviceDriver::findView(text);
+    ui::View* view = driver::DeviceDriver::findView(text);
     if (!view)
         ADD_FAILURE() << "no visible view shows \"" << text << "\"";
     return view;
@@ -196,7 +196,7 @@ ui::View* Simulator::findView(std::string_view text) const
 
 std::vector<ui::View*> Simulator::findViewsOfClass(std::string_view className) const
 {
-    return ui::DeviceDriver::findViewsOfClass(className);
+    return driver::DeviceDriver::findViewsOfClass(className);
 }
 
 }

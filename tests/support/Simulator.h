@@ -30,7 +30,7 @@ struct DeviceProfile {
 
 // A test's phone: a fresh sandbox home in a temporary folder, a bundle copied from a fixture folder, a device
 // profile, the virtual clock with the test thread as the main thread, and the user's gestures and questions
-// through ui::DeviceDriver. A failed step records a test failure and returns false. Everything process-wide is
+// through driver::DeviceDriver. A failed step records a test failure and returns false. Everything process-wide is
 // reset on destruction, so tests stay independent. One at a time.
 class Simulator {
 public:

@@ -279,3 +279,63 @@ TEST(RQNewsListViewControllerTests, ShareLinksTheKeyOnlyWhenLoggedInAndPublishes
     EXPECT_EQ(alerts[0].title, "提示");
     EXPECT_EQ(alerts[0].message, "未配置分享服务");
 }
+
+TEST(RQNewsListViewControllerTests, APageOpenedWithOnlyItsIdSharesUnderThePagesOwnTitle)
+{
+    DetailWorld w;
+    std::string untitled = page;
+    untitled.erase(untitled.find("<title>"), std::string("<title>详情</title>").size());
+    w.blocks.server().reply("/phone/Untitled.aspx", support::Reply::html(untitled));
+    const struct {
+        const char* path;
+        std::string text;
+        std::string title;
+    } cases[] = {
+        { "/phone/NewsDetail.aspx?nid=42&apps_id=7", "详情-测试门户", "详情" },
+        // Without a title of its own either, the text is the application's name alone.
+        { "/phone/Untitled.aspx?nid=42&apps_id=7", "测试门户", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        // As a push message opens it: the record holds the id alone.
+        auto detail = RQNewsListViewController::create(w.blocks.server().url(c.path), 1,
+            Value(foundation::Dictionary { { "id", 42 } }), "新闻详情");
+        detail->setStyletype("yes");
+        w.navigation().pushViewController(detail, false);
+        ASSERT_TRUE(w.loaded(*detail));
+        detail->share();
+        ASSERT_TRUE(w.simulator.alertTap("复制"));
+        ASSERT_FALSE(kits::ShareKit::shared().published().empty());
+        auto content = kits::ShareKit::shared().published().back().content;
+        EXPECT_EQ(content.content, c.text + " (null)") << "followed by the site address";
+        EXPECT_EQ(content.title, c.title);
+        EXPECT_EQ(content.description, "");
+        EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), c.title + "(null)/NewsView.aspx?appid=7&id=42");
+        ASSERT_TRUE(w.simulator.alertTap("返回"));
+        w.navigation().popViewControllerAnimated(false);
+    }
+}
+
+TEST(RQNewsListViewControllerTests, TheSharedLinkCarriesTheIdAsOneQueryValue)
+{
+    DetailWorld w;
+    w.login("13900000000");
+    auto detail = w.open(row(Value("5&appid=999#x")));
+    detail->share();
+    ASSERT_TRUE(w.simulator.alertTap("复制"));
+    ASSERT_FALSE(kits::ShareKit::shared().published().empty());
+    EXPECT_EQ(kits::ShareKit::shared().published().back().content.url,
+        "(null)/NewsView.aspx?appid=7&id=5%26appid%3D999%23x&key=" + foundation::md5Hex("713900000000"));
+}
+
+// The web view shows an error page's pictures as it shows any other page's.
+TEST(RQNewsListViewControllerTests, ThePictureListIsReadFromTheReplyWhateverItsStatus)
+{
+    DetailWorld w;
+    w.blocks.server().reply("/phone/NewsDetail.aspx", support::Reply::html(page).withStatus(404));
+    auto detail = w.open();
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return detail->aWebView() && detail->isReload() == 0 && !detail->aWebView()->isLoading(); }, 20));
+    w.simulator.settle();
+    EXPECT_EQ(detail->imgConArray(), (std::vector<std::string> { "/p/1.png", "/p/2.png", "https://example.test:8443/p/3.png" }));
+    EXPECT_EQ(detail->titleArray(), std::vector<std::string> { "  第二张 " });
+}

@@ -12,6 +12,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/WebView.h"
+#include "support/ClosedPort.h"
 #include "web/DFOnepageViewController.h"
 #include "web/RQOnePageViewController.h"
 #include "web/WebLoadingCover.h"
@@ -48,7 +49,10 @@ public:
         // The picture-list fetch is the request that does not ask for HTML as the web view does; it can fail.
         server.respond("/phone/OnePages.aspx", std::nullopt, [this](const support::ReceivedRequest& request) {
             bool fetch = request.headers.value("Accept").value_or("").find("text/html") == std::string::npos;
-            return support::Reply::html(builtPage).withStatus(fetch && failFetch ? 500 : 200);
+            // A failed fetch: the transfer itself fails, at a port that takes no connection.
+            if (fetch && failFetch)
+                return support::Reply::redirect(closedPort.baseUrl() + "/");
+            return support::Reply::html(builtPage);
         });
         server.reply("/site/a.html", support::Reply::html(sitePage("A页")));
         server.reply("/site/b.html", support::Reply::html(sitePage("B页")));
@@ -90,6 +94,7 @@ public:
     }
 
     std::atomic<bool> failFetch { false };
+    support::ClosedPort closedPort;
 };
 
 std::vector<ui::View*> withTag(ui::View& root, int tag)
@@ -345,7 +350,8 @@ TEST(RQOnePageViewControllerTests, ConfiguredKindHeaderPicturesLinksAndBack)
 TEST(RQOnePageViewControllerTests, ConfiguredKindOffersReloadAfterAFailedLoad)
 {
     OnePageWorld w;
-    w.launch({ { "新闻", "news", "101" }, { "坏站", "onepage", "401", "weburl=\"http://127.0.0.1:1/\"" } });
+    support::ClosedPort closed;
+    w.launch({ { "新闻", "news", "101" }, { "坏站", "onepage", "401", "weburl=\"" + closed.baseUrl() + "/\"" } });
     w.app->varexTabBarCon()->setSelectedIndex(1);
     auto page = w.screen(1);
     ASSERT_TRUE(OnePageWorld::idle(*page->webView()));
@@ -354,6 +360,10 @@ TEST(RQOnePageViewControllerTests, ConfiguredKindOffersReloadAfterAFailedLoad)
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_FALSE(buttons[1]->isHidden());
     EXPECT_FALSE(indicatorShown(*page->view()));
+    // The failure road, not the finished one: the page still takes no touches and the HUD stays.
+    EXPECT_FALSE(page->webView()->isUserInteractionEnabled());
+    w.simulator.wait(1.5);
+    EXPECT_TRUE(kits::ProgressHud::current());
 }
 
 TEST(RQOnePageViewControllerTests, ConfiguredFirstTabLoadsItsPageAtLaunchAndShiftsOnlyOnce)
@@ -477,7 +487,8 @@ TEST(RQOnePageViewControllerTests, SecondaryPageOffersReloadAfterAFailedLoad)
 {
     OnePageWorld w;
     w.launch({ { "新闻", "news", "101" } });
-    auto secondary = DFOnepageViewController::create("sss", "http://127.0.0.1:1/");
+    support::ClosedPort closed;
+    auto secondary = DFOnepageViewController::create("sss", closed.baseUrl() + "/");
     w.navigation(0).pushViewController(secondary, false);
     ASSERT_TRUE(OnePageWorld::idle(*secondary->webView()));
     w.simulator.settle();
@@ -485,22 +496,46 @@ TEST(RQOnePageViewControllerTests, SecondaryPageOffersReloadAfterAFailedLoad)
     ASSERT_EQ(buttons.size(), 2u);
     EXPECT_FALSE(buttons[1]->isHidden());
     EXPECT_FALSE(indicatorShown(*secondary->view()));
+    // The failure road, not the finished one: the page still takes no touches and the HUD stays.
+    EXPECT_FALSE(secondary->webView()->isUserInteractionEnabled());
+    w.simulator.wait(1.5);
     EXPECT_TRUE(kits::ProgressHud::current());
 }
 
 TEST(RQOnePageViewControllerTests, DragsStayOnTheScreenInsteadOfOpeningTheSideMenu)
 {
     OnePageWorld w;
-    w.launch({ { "新闻", "news", "101" }, { "关于我们", "onepage", "401" }, w.configured("官网", "a.html") });
-    for (unsigned tab : { 1u, 2u }) {
-        SCOPED_TRACE(tab);
-        w.app->varexTabBarCon()->setSelectedIndex(tab);
-        ASSERT_TRUE(OnePageWorld::idle(*w.screen(tab)->webView()));
+    // One carousel row, so that the home screen has nothing to warn about.
+    foundation::Dictionary carousel;
+    carousel.set("Table", Value(Array { Value(foundation::Dictionary { { "id", Value("500") }, { "title", Value("轮播") }, { "imageurl", Value("") } }) }));
+    w.blocks.server().respond("/api.aspx", std::string("new"), [reply = foundation::toJson(Value(std::move(carousel)))](const support::ReceivedRequest&) {
+        return support::Reply::json(reply);
+    });
+    w.launch({ { "首页", "firstpage", "100", R"(pptid="301")" }, { "关于我们", "onepage", "401" }, w.configured("官网", "a.html") });
+    // With a panel to open, a drag that no view claims would open it.
+    w.app->sideMenuCon()->setRightController(ui::ViewController::create());
+    const struct {
+        unsigned tab;
+        // Where the drags start, right to left: the header, and the page below it.
+        std::vector<graphics::Point> starts;
+    } screens[] = {
+        // The home screen's header: its table and carousel scroll on their own.
+        { 0, { { 250, 30 } } },
+        { 1, { { 300, 30 }, { 300, 300 } } },
+        { 2, { { 300, 30 }, { 300, 300 } } },
+    };
+    for (const auto& screen : screens) {
+        SCOPED_TRACE(screen.tab);
+        w.app->varexTabBarCon()->setSelectedIndex(screen.tab);
+        if (screen.tab > 0) {
+            ASSERT_TRUE(OnePageWorld::idle(*w.screen(screen.tab)->webView()));
+        }
         w.simulator.wait(1.0);
-        for (double y : { 30.0, 300.0 }) {
-            ASSERT_TRUE(w.simulator.drag({ 300, y }, { 60, y }, 0.3));
+        for (auto start : screen.starts) {
+            ASSERT_TRUE(w.simulator.drag(start, { start.x - 240, start.y }, 0.3));
             w.simulator.wait(0.5);
-            EXPECT_FALSE(w.app->sideMenuCon()->isShowingRight()) << "drag at y " << y;
+            EXPECT_FALSE(w.app->sideMenuCon()->isShowingRight()) << "drag at y " << start.y;
+            w.app->sideMenuCon()->showRootController(false);
         }
     }
 }

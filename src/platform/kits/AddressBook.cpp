@@ -7,11 +7,14 @@
 #include "platform/kits/VCard.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 
 namespace kits {
 
 namespace {
+
+std::atomic<int> accessRequests = 0;
 
 // Contact files are "<number>.vcf"; numbers grow, so the listing keeps the order of saving.
 std::mutex& folderMutex()
@@ -63,8 +66,11 @@ ui::AddressBookAuthorization AddressBook::authorizationStatus()
 
 void AddressBook::requestAccess(std::function<void(bool granted)> completion)
 {
+    ++accessRequests;
     foundation::Thread::global([completion = std::move(completion), granted = accessOpen()] { completion(granted); });
 }
+
+int AddressBook::accessRequestCount() { return accessRequests; }
 
 void AddressBook::addRecord(AddressBookPerson person)
 {

@@ -38,6 +38,8 @@ public:
     static ui::AddressBookAuthorization authorizationStatus();
     // Asks for access; `completion` gets the answer on a background thread, as the platform answers.
     void requestAccess(std::function<void(bool granted)> completion);
+    // How many times requestAccess() has put the question since the process started. Any thread.
+    static int accessRequestCount();
 
     // Records wait in the book until save().
     void addRecord(AddressBookPerson person);

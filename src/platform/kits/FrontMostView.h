@@ -2,10 +2,6 @@
 
 #include "platform/ui/View.h"
 
-namespace ui {
-class TableView;
-}
-
 namespace kits {
 
 // The front-most view of type T under `root` (or root itself) that shows on screen: visible with its
@@ -26,10 +22,5 @@ T* frontMostVisible(ui::View& root)
     visit(visit, root);
     return found;
 }
-
-// For the device driver: the front-most visible table of any kind under `root`, or nullptr.
-ui::TableView* frontMostTable(ui::View& root);
-// Scrolls the table the least distance that shows row `row` of section 0 whole; false when there is no such row.
-bool scrollToRow(ui::TableView& table, int row);
 
 }

@@ -9,8 +9,6 @@
 #include "platform/net/ImageDecoding.h"
 #include "platform/net/ImageDiskCache.h"
 #include "platform/net/ImageMemoryCache.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,21 +22,6 @@ namespace net {
 
 namespace {
 
-enum class Slot { ImageView, ButtonImage, ButtonBackground };
-
-// One picture place of one view: an image view's picture, or a button's image or background for a state.
-struct SlotKey {
-    const ui::View* view = nullptr;
-    Slot slot = Slot::ImageView;
-    ui::ControlState state = ui::ControlState::Normal;
-    auto operator<=>(const SlotKey&) const = default;
-};
-
-struct Wanted {
-    std::weak_ptr<ui::View> view;
-    std::string address;
-};
-
 struct DelegateRequest {
     std::weak_ptr<ImageDownloaderDelegate> delegate;
     const ImageDownloaderDelegate* key = nullptr;
@@ -49,11 +32,8 @@ struct LoadResult {
     ImageDownloadError error;
 };
 
-// Who waits for one address.
-struct Waiters {
-    std::vector<SlotKey> views;
-    std::vector<std::uint64_t> requests;
-};
+// The requests that wait for one address.
+using Waiters = std::vector<std::uint64_t>;
 
 bool isLoadable(const std::string& address)
 {
@@ -63,21 +43,6 @@ bool isLoadable(const std::string& address)
     auto scheme = url->scheme();
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
     return scheme == "http" || scheme == "https";
-}
-
-void apply(ui::View& view, const SlotKey& key, graphics::ImagePtr image)
-{
-    switch (key.slot) {
-    case Slot::ImageView:
-        static_cast<ui::ImageView&>(view).setImage(std::move(image));
-        break;
-    case Slot::ButtonImage:
-        static_cast<ui::Button&>(view).setImage(std::move(image), key.state);
-        break;
-    case Slot::ButtonBackground:
-        static_cast<ui::Button&>(view).setBackgroundImage(std::move(image), key.state);
-        break;
-    }
 }
 
 }
@@ -99,30 +64,8 @@ struct ImageDownloader::Impl : std::enable_shared_from_this<Impl> {
     std::unordered_map<std::string, Waiters> loads;
 
     // Main thread only.
-    std::map<SlotKey, Wanted> wanted;
     std::map<std::uint64_t, DelegateRequest> requests;
     std::uint64_t nextRequest = 1;
-
-    void fill(ui::View& view, Slot slot, ui::ControlState state, const std::string& address, graphics::ImagePtr placeholder)
-    {
-        foundation::RunLoop::assertMainThread();
-        SlotKey key { &view, slot, state };
-        if (auto image = memory.get(address)) {
-            wanted.erase(key);
-            apply(view, key, std::move(image));
-            return;
-        }
-        apply(view, key, std::move(placeholder));
-        if (!isLoadable(address)) {
-            wanted.erase(key);
-            return;
-        }
-        wanted[key] = { view.weak_from_this(), address };
-        wait(address, [&](Waiters& waiters) {
-            if (std::find(waiters.views.begin(), waiters.views.end(), key) == waiters.views.end())
-                waiters.views.push_back(key);
-        });
-    }
 
     // Adds a waiter for `address`, starting its load unless one runs.
     template<typename AddWaiter>
@@ -178,16 +121,7 @@ struct ImageDownloader::Impl : std::enable_shared_from_this<Impl> {
 
     void finish(const std::string& address, const LoadResult& result, const Waiters& waiters)
     {
-        for (const auto& key : waiters.views) {
-            auto found = wanted.find(key);
-            if (found == wanted.end() || found->second.address != address)
-                continue;
-            auto view = found->second.view.lock();
-            wanted.erase(found);
-            if (view && result.image)
-                apply(*view, key, result.image);
-        }
-        for (auto id : waiters.requests)
+        for (auto id : waiters)
             deliver(id, address, result);
     }
 
@@ -268,29 +202,6 @@ std::filesystem::path ImageDownloader::diskCachePath(const std::string& address)
     return m_impl->disk.pathFor(address);
 }
 
-void ImageDownloader::setImage(ui::ImageView& view, const std::string& address, graphics::ImagePtr placeholder)
-{
-    m_impl->fill(view, Slot::ImageView, ui::ControlState::Normal, address, std::move(placeholder));
-}
-
-void ImageDownloader::setImage(ui::Button& button, const std::string& address, graphics::ImagePtr placeholder,
-    ui::ControlState state)
-{
-    m_impl->fill(button, Slot::ButtonImage, state, address, std::move(placeholder));
-}
-
-void ImageDownloader::setBackgroundImage(ui::Button& button, const std::string& address, graphics::ImagePtr placeholder,
-    ui::ControlState state)
-{
-    m_impl->fill(button, Slot::ButtonBackground, state, address, std::move(placeholder));
-}
-
-void ImageDownloader::cancelImageLoads(const ui::View& view)
-{
-    foundation::RunLoop::assertMainThread();
-    std::erase_if(m_impl->wanted, [&](const auto& entry) { return entry.first.view == &view; });
-}
-
 void ImageDownloader::downloadWithURL(const std::string& address, std::weak_ptr<ImageDownloaderDelegate> delegate)
 {
     foundation::RunLoop::assertMainThread();
@@ -307,7 +218,7 @@ void ImageDownloader::downloadWithURL(const std::string& address, std::weak_ptr<
         m_impl->postDelivery(id, address, { std::move(image), {} });
         return;
     }
-    m_impl->wait(address, [id](Waiters& waiters) { waiters.requests.push_back(id); });
+    m_impl->wait(address, [id](Waiters& waiters) { waiters.push_back(id); });
 }
 
 void ImageDownloader::cancelForDelegate(const ImageDownloaderDelegate* delegate)

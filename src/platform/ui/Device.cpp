@@ -98,4 +98,6 @@ bool Device::canOpenScheme(std::string_view scheme) const { return m_schemes.con
 
 void Device::addOpenableScheme(std::string scheme) { m_schemes.insert(lowerCased(scheme)); }
 
+bool isNewIOS() { return Device::current().majorSystemVersion() >= 7; }
+
 }

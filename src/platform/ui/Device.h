@@ -98,4 +98,7 @@ private:
     std::set<std::string> m_schemes;
 };
 
+// Whether the current device runs iOS 7 or later, whose layouts put a 20-point status bar over the content.
+bool isNewIOS();
+
 }

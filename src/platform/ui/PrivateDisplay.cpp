@@ -1,6 +1,11 @@
 #include "platform/ui/PrivateDisplay.h"
 
+#include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/RunLoop.h"
+
 #include <array>
+#include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -9,20 +14,28 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <poll.h>
 #include <random>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace ui {
 
 namespace {
 
+constexpr std::string_view folderPrefix = "portal-display-";
+
 struct State {
     std::mutex mutex;
-    pid_t server = -1;
+    // Read and cleared without the lock too, by stop() and the signal watcher, while a waiter may hold it.
+    std::atomic<pid_t> server = -1;
+    std::atomic<bool> folderMade = false;
+    std::function<void()> beforeStop;
+    std::once_flag beforeStopRan;
     int readEnd = -1;
     std::filesystem::path folder;
     std::filesystem::path authority;
@@ -33,8 +46,8 @@ struct State {
 
 State& state()
 {
-    static State* s = new State;
-    return *s;
+    static foundation::NoDestructor<State> s;
+    return s.get();
 }
 
 std::optional<std::filesystem::path> findProgram(const char* name)
@@ -82,41 +95,141 @@ bool writeAuthority(const std::filesystem::path& file)
     return ::close(fd) == 0 && written;
 }
 
-void stopServer()
+void removeFolder()
 {
     State& s = state();
-    std::lock_guard lock(s.mutex);
-    if (s.server > 0) {
-        ::kill(s.server, SIGTERM);
-        int status = 0;
-        ::waitpid(s.server, &status, 0);
-        s.server = -1;
-    }
-    if (!s.folder.empty()) {
+    if (s.folderMade.exchange(false)) {
         std::error_code ignored;
         std::filesystem::remove_all(s.folder, ignored);
     }
 }
 
+void endDrawingProcesses()
+{
+    State& s = state();
+    if (s.server.load() > 0 && s.beforeStop)
+        std::call_once(s.beforeStopRan, s.beforeStop);
 }
 
-bool PrivateDisplay::start()
+void stopServer()
+{
+    removeFolder();
+    endDrawingProcesses();
+    if (pid_t server = state().server.exchange(-1); server > 0) {
+        ::kill(server, SIGTERM);
+        int status = 0;
+        while (::waitpid(server, &status, 0) < 0 && errno == EINTR) { }
+    }
+}
+
+// The pid in a folder name "portal-display-PID-XXXXXX", if it has one.
+std::optional<pid_t> folderOwner(std::string_view name)
+{
+    if (!name.starts_with(folderPrefix))
+        return std::nullopt;
+    name.remove_prefix(folderPrefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc() || end == name.data() || end == name.data() + name.size() || *end != '-' || pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+// Folders of runs that ended without their clean-up (killed outright, or crashed).
+void removeStaleFolders(const std::filesystem::path& temporary)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(temporary, error)) {
+        const auto owner = folderOwner(entry.path().filename().string());
+        if (!owner || *owner == ::getpid() || ::kill(*owner, 0) == 0 || errno != ESRCH)
+            continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
+int signalPipe[2] = { -1, -1 };
+
+void onSignal(int number)
+{
+    const int saved = errno;
+    const auto byte = static_cast<unsigned char>(number);
+    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+// SIGINT and SIGTERM end the process as they would, once the engine's page processes have ended and the folder is
+// gone. A handler the program set itself, or an ignored signal, is left as it is.
+void catchEndingSignals()
+{
+    if (::pipe2(signalPipe, O_CLOEXEC) != 0)
+        return;
+    std::thread([] {
+        unsigned char number = 0;
+        ssize_t got = 0;
+        while ((got = ::read(signalPipe[0], &number, 1)) < 0 && errno == EINTR) { }
+        if (got != 1)
+            return;
+        removeFolder();
+        // GTK on the main thread ends the process itself when it sees an engine process or the server vanish, so the
+        // main thread ends the engine's processes and then the process, the server following by its parent-death
+        // signal. Only when the main thread does not come to it (a blocking wait) does this thread.
+        const auto end = [number] {
+            endDrawingProcesses();
+            std::signal(number, SIG_DFL);
+            std::raise(number);
+        };
+        foundation::RunLoop::main().post(end);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        end();
+    }).detach();
+    for (int number : { SIGINT, SIGTERM }) {
+        struct sigaction current {};
+        if (::sigaction(number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = onSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(number, &action, nullptr);
+    }
+}
+
+}
+
+bool PrivateDisplay::start(std::function<void()> beforeStop)
 {
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.server > 0 || s.display)
         return true;
+    s.beforeStop = std::move(beforeStop);
     auto program = findProgram("Xvfb");
     if (!program) {
         s.error = "no display for web views: DISPLAY is unset and Xvfb is not installed";
         return false;
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "portal-display-XXXXXX").string();
+    std::error_code error;
+    const auto temporary = std::filesystem::temp_directory_path(error);
+    if (error) {
+        s.error = "no display for web views: no folder for temporary files: " + error.message();
+        return false;
+    }
+    removeStaleFolders(temporary);
+    static bool registered = false;
+    if (!registered) {
+        registered = true;
+        // Tests leave through exit(); the shell calls stop() before it leaves through _Exit.
+        std::atexit(stopServer);
+        catchEndingSignals();
+    }
+    std::string pattern = (temporary / (std::string(folderPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) {
         s.error = std::string("no display for web views: cannot make a folder for its cookie: ") + std::strerror(errno);
         return false;
     }
     s.folder = pattern;
+    s.folderMade = true;
     s.authority = s.folder / "Xauthority";
     if (!writeAuthority(s.authority)) {
         s.error = "no display for web views: cannot write its cookie";
@@ -158,11 +271,6 @@ bool PrivateDisplay::start()
     ::close(fds[1]);
     s.server = child;
     s.readEnd = fds[0];
-    static bool registered = false;
-    if (!registered) {
-        registered = true;
-        std::atexit(stopServer);
-    }
     return true;
 }
 
@@ -217,6 +325,11 @@ void PrivateDisplay::exportEnvironment()
         return;
     ::setenv("DISPLAY", s.display->c_str(), 1);
     ::setenv("XAUTHORITY", s.authority.c_str(), 1);
+}
+
+void PrivateDisplay::stop()
+{
+    stopServer();
 }
 
 std::string PrivateDisplay::error()

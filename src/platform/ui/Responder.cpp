@@ -1,5 +1,7 @@
 #include "platform/ui/Responder.h"
 
+#include "platform/foundation/NoDestructor.h"
+
 #include <cxxabi.h>
 #include <cstdlib>
 #include <memory>
@@ -88,12 +90,12 @@ const std::string& Responder::className() const
 {
     // Demangling allocates; a dump asks for every view's name, so each type is demangled once.
     static std::mutex mutex;
-    static auto* names = new std::unordered_map<std::type_index, std::string>;
+    static foundation::NoDestructor<std::unordered_map<std::type_index, std::string>> names;
     const std::type_info& type = typeid(*this);
     std::lock_guard lock(mutex);
-    auto it = names->find(type);
-    if (it == names->end())
-        it = names->emplace(type, demangledName(type)).first;
+    auto it = names.get().find(type);
+    if (it == names.get().end())
+        it = names.get().emplace(type, demangledName(type)).first;
     return it->second;
 }
 

@@ -99,6 +99,9 @@ public:
     virtual std::unique_ptr<WebPage> createPage(WebPageClient& client) = 0;
     // Starts an engine process ahead of the first page.
     virtual void prewarm() = 0;
+    // Any thread, as the process ends: ends the engine processes that draw pages, also one still starting, so
+    // that none is left on the display when it goes.
+    virtual void shutdown() = 0;
 };
 
 // The module's one entry point, called once on the main thread: the engine, or nullptr with `error` set.

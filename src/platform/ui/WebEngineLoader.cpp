@@ -117,7 +117,12 @@ bool beginPreparing(State& s)
     // Nothing of the engine's libraries is written outside the home: no settings database, no shader cache.
     ::setenv("GSETTINGS_BACKEND", "memory", 1);
     ::setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
-    if (privateDisplay && !PrivateDisplay::start()) {
+    const auto endEngineProcesses = [&s] {
+        std::lock_guard lock(s.mutex);
+        if (s.engine)
+            s.engine->shutdown();
+    };
+    if (privateDisplay && !PrivateDisplay::start(endEngineProcesses)) {
         std::lock_guard lock(s.mutex);
         s.preparation.error = PrivateDisplay::error();
         s.stage = Stage::Prepared;
@@ -226,6 +231,11 @@ WebEngine* WebEngineLoader::engine()
     finishOnMainThread(s, false);
     std::lock_guard lock(s.mutex);
     return s.engine;
+}
+
+void WebEngineLoader::shutdown()
+{
+    PrivateDisplay::stop();
 }
 
 std::string WebEngineLoader::error()

@@ -17,6 +17,8 @@ public:
     static WebEngine* engine();
     // Why the engine cannot run ("no display for web views: …"); empty while it can.
     static std::string error();
+    // Any thread, as the process ends: ends the engine's page processes, then the private display and its files.
+    static void shutdown();
 };
 
 }

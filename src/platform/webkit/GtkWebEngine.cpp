@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace webkit {
@@ -63,21 +66,48 @@ GtkWebEngine::~GtkWebEngine() = default;
 
 std::unique_ptr<ui::WebPage> GtkWebEngine::createPage(ui::WebPageClient& client)
 {
-    // A spare page still on its own blank load would report that load to the client: leave it.
-    if (m_sparePage && !m_sparePage->isLoading() && !m_sparePage->url().empty()) {
-        m_sparePage->setClient(client);
-        return std::move(m_sparePage);
-    }
-    return std::make_unique<GtkWebPage>(*this, &client);
+    return std::make_unique<GtkWebPage>(*this, client);
 }
 
-void GtkWebEngine::prewarm()
+WebKitWebView* GtkWebEngine::keptView()
 {
-    if (m_sparePage)
-        return;
-    m_sparePage = std::make_unique<GtkWebPage>(*this, nullptr);
-    m_sparePage->load("about:blank", 0);
+    if (m_keptView)
+        return m_keptView;
+    // A page of its own would start a web process of its own, which costs as much as the page's whole load; pages
+    // related to one view share that view's process and only add a page to it.
+    m_keptWindow = gtk_offscreen_window_new();
+    m_keptView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "settings", m_settings, nullptr));
+    gtk_container_add(GTK_CONTAINER(m_keptWindow), GTK_WIDGET(m_keptView));
+    g_signal_connect(m_keptView, "web-process-terminated", G_CALLBACK(onKeptProcessTerminated), this);
+    webkit_web_view_load_uri(m_keptView, "about:blank");
+    return m_keptView;
 }
+
+void GtkWebEngine::shutdown()
+{
+    // The engine stops a page's process only once it has finished starting, so its processes are found as this
+    // process's children. The network process draws nothing and is left to finish its writes.
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        pid_t child = 0;
+        while (children >> child) {
+            std::error_code unreadable;
+            const auto program = std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", unreadable);
+            if (!unreadable && program.filename() == "WebKitWebProcess")
+                ::kill(child, SIGKILL);
+        }
+    }
+}
+
+void GtkWebEngine::onKeptProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer)
+{
+    // The shared process ended (a crash, or a runaway script's page ended it): start the next one now, so that
+    // pages made from here on share it again.
+    webkit_web_view_load_uri(view, "about:blank");
+}
+
+void GtkWebEngine::prewarm() { keptView(); }
 
 bool GtkWebEngine::dispatchReady()
 {

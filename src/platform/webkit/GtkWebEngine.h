@@ -8,16 +8,16 @@
 
 namespace webkit {
 
-class GtkWebPage;
-
 // The engine behind ui::WebView: GTK on the given X display, one WebKit context (one network process) for every
-// page, and the GLib main context driven by the platform's run loop. Lives as long as the process. Main thread.
+// page, one web process that every page shares, and the GLib main context driven by the platform's run loop.
+// Lives as long as the process. Main thread.
 class GtkWebEngine final : public ui::WebEngine {
 public:
     static GtkWebEngine* create(const ui::WebEngineConfiguration& configuration, std::string* error);
 
     std::unique_ptr<ui::WebPage> createPage(ui::WebPageClient& client) override;
     void prewarm() override;
+    void shutdown() override;
 
     bool dispatchReady() override;
     void waitAndDispatch(double seconds) override;
@@ -28,15 +28,20 @@ public:
 
     WebKitWebContext* context() const { return m_context; }
     WebKitSettings* settings() const { return m_settings; }
+    // The blank view whose web process every page shares: pages are made related to it.
+    WebKitWebView* keptView();
 
 private:
     GtkWebEngine(WebKitWebContext* context, WebKitSettings* settings);
     ~GtkWebEngine() override;
 
+    static void onKeptProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
+
     WebKitWebContext* m_context;
     WebKitSettings* m_settings;
-    // A page made ahead of time, whose engine process is running already.
-    std::unique_ptr<GtkWebPage> m_sparePage;
+    // Shows nothing but a blank page, for as long as the engine lives, so that its web process keeps running.
+    GtkWidget* m_keptWindow = nullptr;
+    WebKitWebView* m_keptView = nullptr;
 };
 
 }

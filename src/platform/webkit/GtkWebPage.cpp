@@ -34,18 +34,19 @@ std::string text(const char* value) { return value ? value : ""; }
 
 }
 
-GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient* client)
+GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient& client)
     : m_engine(engine)
     , m_client(client)
 {
     m_window = gtk_offscreen_window_new();
-    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(), "settings",
+    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", engine.keptView(), "settings",
         engine.settings(), nullptr));
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(m_view, "create", G_CALLBACK(onCreate), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
     setSize(320, 480);
     gtk_widget_show_all(m_window);
 }
@@ -95,26 +96,7 @@ void GtkWebPage::goBack()
         webkit_web_view_go_back(m_view);
 }
 
-namespace {
-
-guint backLength(WebKitWebView* view)
-{
-    GList* items = webkit_back_forward_list_get_back_list(webkit_web_view_get_back_forward_list(view));
-    guint length = g_list_length(items);
-    g_list_free(items);
-    return length;
-}
-
-}
-
-void GtkWebPage::setClient(ui::WebPageClient& client)
-{
-    m_client = &client;
-    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(m_view);
-    m_hiddenHistory = backLength(m_view) + (webkit_back_forward_list_get_current_item(list) ? 1 : 0);
-}
-
-bool GtkWebPage::canGoBack() const { return webkit_web_view_can_go_back(m_view) && backLength(m_view) > m_hiddenHistory; }
+bool GtkWebPage::canGoBack() const { return webkit_web_view_can_go_back(m_view); }
 
 bool GtkWebPage::isLoading() const { return webkit_web_view_is_loading(m_view); }
 
@@ -127,10 +109,6 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     auto* self = static_cast<GtkWebPage*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
         return FALSE;
-    if (!self->m_client) {
-        webkit_policy_decision_use(decision);
-        return TRUE;
-    }
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
@@ -152,7 +130,7 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     self->m_decisions.emplace(id, WEBKIT_POLICY_DECISION(g_object_ref(decision)));
     if (described.newWindow)
         self->m_newWindowLoads.emplace(id, described.url);
-    self->m_client->decideNavigation(id, described);
+    self->m_client.decideNavigation(id, described);
     return TRUE;
 }
 
@@ -166,12 +144,12 @@ GtkWidget* GtkWebPage::onCreate(WebKitWebView*, WebKitNavigationAction* action, 
     described.httpMethod = "GET";
     described.type = navigationType(webkit_navigation_action_get_navigation_type(action));
     described.newWindow = true;
-    if (!self->m_client || described.url.empty() || described.url == "about:blank")
+    if (described.url.empty() || described.url == "about:blank")
         return nullptr;
     std::uint64_t id = self->m_nextDecision++;
     self->m_decisions.emplace(id, nullptr);
     self->m_newWindowLoads.emplace(id, described.url);
-    self->m_client->decideNavigation(id, described);
+    self->m_client.decideNavigation(id, described);
     return nullptr;
 }
 
@@ -207,21 +185,19 @@ void GtkWebPage::decide(std::uint64_t id, bool allow)
 void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<GtkWebPage*>(data);
-    if (!self->m_client)
-        return;
     switch (event) {
     case WEBKIT_LOAD_STARTED:
         self->m_failed = false;
-        self->m_client->loadStarted();
+        self->m_client.loadStarted();
         break;
     case WEBKIT_LOAD_COMMITTED:
-        self->m_client->loadCommitted(text(webkit_web_view_get_uri(view)));
+        self->m_client.loadCommitted(text(webkit_web_view_get_uri(view)));
         break;
     case WEBKIT_LOAD_FINISHED:
         self->cancelTimeout();
         // A failed load also ends here, after load-failed reported it.
         if (!std::exchange(self->m_failed, false))
-            self->m_client->loadFinished();
+            self->m_client.loadFinished();
         break;
     case WEBKIT_LOAD_REDIRECTED:
         break;
@@ -231,15 +207,35 @@ void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
 gboolean GtkWebPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data)
 {
     auto* self = static_cast<GtkWebPage*>(data);
-    if (!self->m_client)
-        return TRUE;
     foundation::Error failure = self->errorFor(error);
     self->cancelTimeout();
     self->m_timedOut = false;
     self->m_failed = true;
-    self->m_client->loadFailed(failure);
+    self->m_client.loadFailed(failure);
     // No error page: the page stays as it was.
     return TRUE;
+}
+
+void GtkWebPage::onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data)
+{
+    // The engine reports no end for a load whose process is gone: it would wait for ever.
+    auto* self = static_cast<GtkWebPage*>(data);
+    bool waiting = !self->m_decisions.empty();
+    for (auto& [id, decision] : self->m_decisions) {
+        if (decision)
+            g_object_unref(decision);
+    }
+    self->m_decisions.clear();
+    self->m_newWindowLoads.clear();
+    if (!webkit_web_view_is_loading(view) && !waiting)
+        return;
+    self->cancelTimeout();
+    self->m_timedOut = false;
+    self->m_failed = false;
+    self->m_client.loadFailed(foundation::urlError(foundation::UrlErrorCode::Unknown,
+        reason == WEBKIT_WEB_PROCESS_CRASHED ? "The page's web process crashed."
+            : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "The page's web process ran out of memory."
+                                                                 : "The page's web process was ended."));
 }
 
 foundation::Error GtkWebPage::errorFor(const GError* error) const

@@ -10,16 +10,13 @@ namespace webkit {
 
 class GtkWebEngine;
 
-// One WebKitWebView in an offscreen GTK window sized in view points. Navigation decisions wait for the client's
-// answer; load failures never show the engine's own error page, so a failed load leaves the page as it was.
+// One WebKitWebView in an offscreen GTK window sized in view points, in the web process every page shares.
+// Navigation decisions wait for the client's answer; load failures never show the engine's own error page, so a
+// failed load leaves the page as it was. When its web process ends, a load under way fails.
 class GtkWebPage final : public ui::WebPage {
 public:
-    // Without a client (a spare page) every navigation is allowed and no event is reported.
-    GtkWebPage(GtkWebEngine& engine, ui::WebPageClient* client);
+    GtkWebPage(GtkWebEngine& engine, ui::WebPageClient& client);
     ~GtkWebPage() override;
-
-    // Hands a page made ahead of time to the view that needs it; what it showed so far is not its history.
-    void setClient(ui::WebPageClient& client);
 
     void setSize(int width, int height) override;
     void setZoom(double zoom) override;
@@ -42,6 +39,7 @@ private:
     static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer);
     static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer);
     static gboolean onLoadTimedOut(gpointer);
+    static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
     struct DelayedCall;
     static gboolean onDelayedCall(gpointer);
@@ -52,7 +50,7 @@ private:
     void sendButton(GdkEventType type, double x, double y);
 
     GtkWebEngine& m_engine;
-    ui::WebPageClient* m_client;
+    ui::WebPageClient& m_client;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
     // The engine's decisions waiting for the client; nullptr for a window.open, which has none.
@@ -65,8 +63,6 @@ private:
     std::map<guint, std::function<void()>> m_delayedCalls;
     bool m_timedOut = false;
     bool m_failed = false;
-    // History entries of a spare page from before it was handed over, which going back never reaches.
-    guint m_hiddenHistory = 0;
 };
 
 }

@@ -6,6 +6,7 @@
 #include "platform/net/ImageDownloader.h"
 #include "platform/net/ImageMemoryCache.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageFiller.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/ViewDescription.h"
 #include "support/ClosedPort.h"
@@ -88,6 +89,7 @@ protected:
     fs::path m_root;
     ContentServer m_server;
     ImageDownloader m_downloader { "TestImages" };
+    ui::ImageFiller m_filler { m_downloader };
     ImagePtr m_placeholder = Image::solid({ 2, 2 }, Color::gray(), 1, "placeholder.png");
 };
 
@@ -95,7 +97,7 @@ TEST_F(ImageDownloaderTest, FillShowsThePlaceholderThenThePictureAndCachesItInMe
 {
     auto address = m_server.url("/red.png");
     auto first = ui::ImageView::create({ 0, 0, 40, 40 });
-    m_downloader.setImage(*first, address, m_placeholder);
+    m_filler.setImage(*first, address, m_placeholder);
     EXPECT_EQ(shown(*first), "placeholder.png");
     settle();
     EXPECT_EQ(shown(*first), address) << "the picture is named by its address";
@@ -105,14 +107,14 @@ TEST_F(ImageDownloaderTest, FillShowsThePlaceholderThenThePictureAndCachesItInMe
 
     // A memory hit shows at once, without the placeholder and without a request.
     auto second = ui::ImageView::create({ 0, 0, 40, 40 });
-    m_downloader.setImage(*second, address, m_placeholder);
+    m_filler.setImage(*second, address, m_placeholder);
     EXPECT_EQ(shown(*second), address);
 
     // A disk hit arrives from the background, still without a request.
     m_downloader.clearMemory();
     EXPECT_FALSE(m_downloader.memoryCachedImage(address));
     auto third = ui::ImageView::create({ 0, 0, 40, 40 });
-    m_downloader.setImage(*third, address, m_placeholder);
+    m_filler.setImage(*third, address, m_placeholder);
     EXPECT_EQ(shown(*third), "placeholder.png");
     settle();
     EXPECT_EQ(shown(*third), address);
@@ -131,8 +133,8 @@ TEST_F(ImageDownloaderTest, ButtonsAreFilledPerStateAndPlace)
     auto red = m_server.url("/red.png");
     auto blue = m_server.url("/blue.png");
     auto button = ui::Button::create({ 0, 0, 40, 40 });
-    m_downloader.setImage(*button, red, m_placeholder, ui::ControlState::Normal);
-    m_downloader.setBackgroundImage(*button, blue, nullptr, ui::ControlState::Selected);
+    m_filler.setImage(*button, red, m_placeholder, ui::ControlState::Normal);
+    m_filler.setBackgroundImage(*button, blue, nullptr, ui::ControlState::Selected);
     EXPECT_EQ(button->imageForState(ui::ControlState::Normal), m_placeholder);
     settle();
     EXPECT_EQ(button->imageForState(ui::ControlState::Normal)->source(), red);
@@ -159,7 +161,7 @@ TEST_F(ImageDownloaderTest, FailedLoadsKeepThePlaceholderAndTellTheDelegate)
         auto view = ui::ImageView::create({ 0, 0, 40, 40 });
         view->setImage(Image::solid({ 1, 1 }, Color::red(), 1, "old.png"));
         auto delegate = std::make_shared<RecordingDelegate>();
-        m_downloader.setImage(*view, c.address, m_placeholder);
+        m_filler.setImage(*view, c.address, m_placeholder);
         m_downloader.downloadWithURL(c.address, delegate);
         EXPECT_EQ(shown(*view), "placeholder.png") << c.address;
         settle();
@@ -173,7 +175,7 @@ TEST_F(ImageDownloaderTest, FailedLoadsKeepThePlaceholderAndTellTheDelegate)
     // Without a placeholder the view shows nothing rather than its old picture.
     auto view = ui::ImageView::create({ 0, 0, 40, 40 });
     view->setImage(Image::solid({ 1, 1 }, Color::red(), 1, "old.png"));
-    m_downloader.setImage(*view, m_server.url("/missing.png"), nullptr);
+    m_filler.setImage(*view, m_server.url("/missing.png"), nullptr);
     settle();
     EXPECT_EQ(view->image(), nullptr);
 }
@@ -187,7 +189,7 @@ TEST_F(ImageDownloaderTest, APictureBombKeepsThePlaceholderAndStaysOutOfTheCache
     auto view = ui::ImageView::create({ 0, 0, 40, 40 });
     auto delegate = std::make_shared<RecordingDelegate>();
 
-    m_downloader.setImage(*view, address, m_placeholder);
+    m_filler.setImage(*view, address, m_placeholder);
     m_downloader.downloadWithURL(address, delegate);
     settle();
     RunLoop::main().runPending();
@@ -203,7 +205,7 @@ TEST_F(ImageDownloaderTest, AReusedViewShowsOnlyTheLastAddressItWasGiven)
     m_server.reply("/slow.png", Reply::bytes(pngBytes(Color::green()), "image/png"));
     m_server.delay("/slow.png", 0.4);
     auto blue = m_server.url("/blue.png");
-    m_downloader.setImage(*ui::ImageView::create(), blue, nullptr);
+    m_filler.setImage(*ui::ImageView::create(), blue, nullptr);
     settle();
     ASSERT_TRUE(m_downloader.memoryCachedImage(blue));
 
@@ -227,18 +229,18 @@ TEST_F(ImageDownloaderTest, AReusedViewShowsOnlyTheLastAddressItWasGiven)
         auto resolve = [&](const std::string& address) { return address == "slow" ? slow : address; };
         m_downloader.clearMemory();
         m_downloader.clearDisk();
-        m_downloader.setImage(*ui::ImageView::create(), blue, nullptr);
+        m_filler.setImage(*ui::ImageView::create(), blue, nullptr);
         settle();
         auto view = ui::ImageView::create({ 0, 0, 40, 40 });
-        m_downloader.setImage(*view, resolve(c.first), m_placeholder);
-        m_downloader.setImage(*view, resolve(c.second), m_placeholder);
+        m_filler.setImage(*view, resolve(c.first), m_placeholder);
+        m_filler.setImage(*view, resolve(c.second), m_placeholder);
         settle();
         EXPECT_EQ(shown(*view), resolve(c.expected)) << c.name;
     }
 
     // A view gone before its picture arrives is simply skipped.
     auto doomed = ui::ImageView::create({ 0, 0, 40, 40 });
-    m_downloader.setImage(*doomed, m_server.url("/slow.png?gone"), m_placeholder);
+    m_filler.setImage(*doomed, m_server.url("/slow.png?gone"), m_placeholder);
     doomed.reset();
     settle();
     EXPECT_TRUE(m_downloader.memoryCachedImage(m_server.url("/slow.png?gone")));
@@ -252,8 +254,8 @@ TEST_F(ImageDownloaderTest, ConcurrentRequestsForOneAddressShareOneDownload)
     auto a = ui::ImageView::create({ 0, 0, 40, 40 });
     auto b = ui::ImageView::create({ 0, 0, 40, 40 });
     auto delegate = std::make_shared<RecordingDelegate>();
-    m_downloader.setImage(*a, address, m_placeholder);
-    m_downloader.setImage(*b, address, m_placeholder);
+    m_filler.setImage(*a, address, m_placeholder);
+    m_filler.setImage(*b, address, m_placeholder);
     m_downloader.downloadWithURL(address, delegate);
     settle();
     EXPECT_EQ(shown(*a), address);
@@ -269,7 +271,7 @@ TEST_F(ImageDownloaderTest, DelegatesHearOnTheMainLoopUnlessCancelledOrGone)
     m_server.delay("/slow.png", 0.3);
     auto slow = m_server.url("/slow.png");
     auto red = m_server.url("/red.png");
-    m_downloader.setImage(*ui::ImageView::create(), red, nullptr);
+    m_filler.setImage(*ui::ImageView::create(), red, nullptr);
     settle();
 
     auto kept = std::make_shared<RecordingDelegate>();
@@ -309,7 +311,7 @@ TEST_F(ImageDownloaderTest, ACorruptDiskFileIsAMissAndIsReplaced)
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << "garbage";
     auto view = ui::ImageView::create({ 0, 0, 40, 40 });
-    m_downloader.setImage(*view, address, m_placeholder);
+    m_filler.setImage(*view, address, m_placeholder);
     settle();
     EXPECT_EQ(shown(*view), address);
     EXPECT_EQ(requestsFor("/red.png"), 1u);
@@ -320,7 +322,7 @@ TEST_F(ImageDownloaderTest, ACorruptDiskFileIsAMissAndIsReplaced)
     // An emptied Caches folder is made again at the next store.
     fs::remove_all(foundation::Sandbox::caches());
     m_downloader.clearMemory();
-    m_downloader.setImage(*view, m_server.url("/blue.png"), m_placeholder);
+    m_filler.setImage(*view, m_server.url("/blue.png"), m_placeholder);
     settle();
     EXPECT_TRUE(fs::exists(m_downloader.diskCachePath(m_server.url("/blue.png"))));
 }

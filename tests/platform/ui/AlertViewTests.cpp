@@ -1,7 +1,7 @@
 #include "platform/ui/AlertView.h"
 
 #include "platform/ui/ActionSheet.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/Simulator.h"
@@ -97,13 +97,13 @@ TEST_F(AlertViewTests, TappingAButtonOfTheFrontmostTellsItsDelegateAndTakesItAwa
                             }));
     EXPECT_FALSE(weakCall.expired()) << "a shown alert is kept by the screen";
 
-    EXPECT_FALSE(ui::DeviceDriver::alertTap("呼叫")) << "the sheet is in front";
+    EXPECT_FALSE(driver::DeviceDriver::alertTap("呼叫")) << "the sheet is in front";
     EXPECT_TRUE(sim.alertTap("Album"));
     EXPECT_TRUE(sim.alertTap("呼叫"));
     EXPECT_EQ(delegate->log, (Log { "sheet 0", "clicked 1 visible", "will 1", "did 1 gone" }));
     EXPECT_TRUE(sim.alerts().empty());
     EXPECT_TRUE(weakCall.expired());
-    EXPECT_EQ(ui::DeviceDriver::alertsJson(), "[]");
+    EXPECT_EQ(driver::DeviceDriver::alertsJson(), "[]");
 }
 
 TEST_F(AlertViewTests, DismissingByCodeIsNoClick)
@@ -111,7 +111,7 @@ TEST_F(AlertViewTests, DismissingByCodeIsNoClick)
     auto delegate = std::make_shared<RecordingAlertDelegate>();
     auto alert = AlertView::create("提示", "分享成功", delegate, "返回");
     alert->show();
-    EXPECT_EQ(ui::DeviceDriver::alertsJson(),
+    EXPECT_EQ(driver::DeviceDriver::alertsJson(),
         R"([{"kind":"alert","title":"提示","message":"分享成功","buttons":["返回"],"tag":0}])");
     alert->dismissWithClickedButtonIndex(0, true);
     EXPECT_EQ(delegate->log, (Log { "will 0", "did 0 gone" }));

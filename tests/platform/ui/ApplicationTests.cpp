@@ -1,6 +1,6 @@
 #include "platform/ui/Application.h"
 
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "support/Simulator.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
@@ -95,18 +95,18 @@ TEST_F(ViewTreeDumpTests, OutlineIndentsOneNodePerLine)
 TEST_F(ViewTreeDumpTests, TextAndTagQueriesFindOnlyVisibleViews)
 {
     int taps = 0;
-    auto* go = dynamic_cast<ui::Button*>(ui::DeviceDriver::findView("Go"));
+    auto* go = dynamic_cast<ui::Button*>(driver::DeviceDriver::findView("Go"));
     ASSERT_NE(go, nullptr);
     go->addTarget([&](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
     EXPECT_TRUE(sim.tapText("Go"));
     EXPECT_EQ(taps, 1);
-    EXPECT_EQ(ui::DeviceDriver::findView("Inner")->tag(), 0);
-    EXPECT_EQ(ui::DeviceDriver::findView("Hello")->className(), "Label") << "a part of a text is found too";
-    EXPECT_EQ(ui::DeviceDriver::findViewWithTag(5), nullptr) << "hidden";
-    EXPECT_FALSE(ui::DeviceDriver::tapTag(5));
-    EXPECT_TRUE(ui::DeviceDriver::tapTag(7));
-    EXPECT_EQ(ui::DeviceDriver::findViewsOfClass("Button").size(), 2u);
-    EXPECT_FALSE(ui::DeviceDriver::waitFor("Never", 2));
+    EXPECT_EQ(driver::DeviceDriver::findView("Inner")->tag(), 0);
+    EXPECT_EQ(driver::DeviceDriver::findView("Hello")->className(), "Label") << "a part of a text is found too";
+    EXPECT_EQ(driver::DeviceDriver::findViewWithTag(5), nullptr) << "hidden";
+    EXPECT_FALSE(driver::DeviceDriver::tapTag(5));
+    EXPECT_TRUE(driver::DeviceDriver::tapTag(7));
+    EXPECT_EQ(driver::DeviceDriver::findViewsOfClass("Button").size(), 2u);
+    EXPECT_FALSE(driver::DeviceDriver::waitFor("Never", 2));
 }
 
 TEST_F(ViewTreeDumpTests, ViewsAnApplicationAddsToAButtonAreShownAndFound)
@@ -123,7 +123,7 @@ TEST_F(ViewTreeDumpTests, ViewsAnApplicationAddsToAButtonAreShownAndFound)
                               R"({"class":"ImageView","frame":[20,325,15,15]}]})"),
         std::string::npos)
         << sim.tree();
-    EXPECT_EQ(ui::DeviceDriver::findView("Edit profile"), caption.get());
+    EXPECT_EQ(driver::DeviceDriver::findView("Edit profile"), caption.get());
 }
 
 TEST(ViewTreeDumpNumbers, PrintCompactly)

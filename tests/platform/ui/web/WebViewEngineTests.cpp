@@ -1,18 +1,49 @@
 #include "WebViewHarness.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/ScrollView.h"
 
 #include <chrono>
-#include <filesystem>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 using support::Reply;
 
 namespace {
 
 using WebViewEngineTests = support::WebViewTest;
+
+// The engine's web processes that this process started.
+std::vector<pid_t> webProcesses()
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (name) state ppid …; the name may hold spaces.
+        auto close = line.rfind(')');
+        auto open = line.find('(');
+        if (close == std::string::npos || open == std::string::npos)
+            continue;
+        std::string name = line.substr(open + 1, close - open - 1);
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2)
+            continue;
+        if (parent == ::getpid() && state != 'Z' && name.rfind("WebKitWebProces", 0) == 0)
+            found.push_back(static_cast<pid_t>(std::stol(line)));
+    }
+    return found;
+}
 
 // First in the suite, which CTest runs in a process of its own.
 TEST_F(WebViewEngineTests, CachesAndStorageStayInTheHome)
@@ -57,14 +88,14 @@ TEST_F(WebViewEngineTests, PagesWithoutViewportLayOutAt980AndShrinkWhenScaledToF
     webView->setScalesPageToFit(true);
     ASSERT_TRUE(load(server.url("/wide")));
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.documentElement.clientWidth"), "980");
-    auto wide = ui::DeviceDriver::visibleRect(*simulator.findView("Wide"));
+    auto wide = driver::DeviceDriver::visibleRect(*simulator.findView("Wide"));
     ASSERT_TRUE(wide);
     EXPECT_EQ(*wide, (graphics::Rect { 0, 20, 320, 32 }));
     EXPECT_EQ(webView->scrollView()->contentSize().width, 320);
 
     // Off: natural size.
     webView->setScalesPageToFit(false);
-    wide = ui::DeviceDriver::visibleRect(*simulator.findView("Wide"));
+    wide = driver::DeviceDriver::visibleRect(*simulator.findView("Wide"));
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->height(), 98);
 
@@ -72,9 +103,63 @@ TEST_F(WebViewEngineTests, PagesWithoutViewportLayOutAt980AndShrinkWhenScaledToF
     webView->setScalesPageToFit(true);
     ASSERT_TRUE(load(server.url("/narrow")));
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.documentElement.clientWidth"), "320");
-    auto narrow = ui::DeviceDriver::visibleRect(*simulator.findView("Narrow"));
+    auto narrow = driver::DeviceDriver::visibleRect(*simulator.findView("Narrow"));
     ASSERT_TRUE(narrow);
     EXPECT_EQ(*narrow, (graphics::Rect { 0, 20, 320, 50 }));
+}
+
+TEST_F(WebViewEngineTests, PagesShareOneWebProcess)
+{
+    server.reply("/page", Reply::html("<title>Page</title>"));
+    ASSERT_TRUE(load(server.url("/page")));
+    std::vector<std::shared_ptr<ui::WebView>> others;
+    std::vector<std::shared_ptr<support::RecordingWebDelegate>> delegates;
+    for (int i = 0; i < 3; ++i) {
+        others.push_back(ui::WebView::create({ 0, 20, 320, 548 }));
+        delegates.push_back(std::make_shared<support::RecordingWebDelegate>());
+        others.back()->setDelegate(delegates.back());
+        others.back()->loadRequest(foundation::UrlRequest::withUrl(server.url("/page?view=" + std::to_string(i))));
+    }
+    simulator.settle();
+    for (const auto& other : delegates)
+        EXPECT_EQ(other->events.back(), "finish");
+    EXPECT_EQ(webProcesses().size(), 1u);
+}
+
+TEST_F(WebViewEngineTests, AnEndedWebProcessFailsTheLoadsItServed)
+{
+    server.reply("/page", Reply::html("<title>Page</title>"));
+    server.reply("/slow", Reply::html("<title>Slow</title>"));
+    server.delay("/slow", 20);
+    ASSERT_TRUE(load(server.url("/page")));
+    std::size_t shown = delegate->events.size();
+
+    auto other = ui::WebView::create({ 0, 20, 320, 548 });
+    auto otherDelegate = std::make_shared<support::RecordingWebDelegate>();
+    other->setDelegate(otherDelegate);
+    other->loadRequest(foundation::UrlRequest::withUrl(server.url("/slow")));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !server.requestsTo("/slow").empty(); }, 10));
+    auto processes = webProcesses();
+    ASSERT_FALSE(processes.empty());
+    for (pid_t process : processes)
+        ASSERT_EQ(::kill(process, SIGKILL), 0);
+
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return otherDelegate->ended(); }, 10));
+    EXPECT_EQ(otherDelegate->events.back(), "fail " + std::to_string(static_cast<int>(foundation::UrlErrorCode::Unknown)));
+    EXPECT_FALSE(other->isLoading());
+    // A page that loaded nothing then has nothing to hear.
+    EXPECT_EQ(delegate->events.size(), shown);
+
+    // Both pages load again afterwards.
+    server.delay("/slow", 0);
+    std::size_t before = otherDelegate->events.size();
+    other->loadRequest(foundation::UrlRequest::withUrl(server.url("/page?again")));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] {
+        return otherDelegate->events.size() > before && otherDelegate->ended();
+    }, 15));
+    EXPECT_EQ(otherDelegate->events.back(), "finish");
+    ASSERT_TRUE(load(server.url("/page?again")));
+    EXPECT_EQ(delegate->events.back(), "finish");
 }
 
 // Run by CTest with DISPLAY unset and no Xvfb on the PATH; skipped otherwise.

@@ -1,7 +1,7 @@
 #include "WebViewHarness.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/WebElement.h"
 
 using support::Reply;
@@ -60,7 +60,7 @@ protected:
         ui::WebElement* found = element(tag);
         if (!found)
             return false;
-        auto rect = ui::DeviceDriver::visibleRect(*found);
+        auto rect = driver::DeviceDriver::visibleRect(*found);
         return rect && simulator.tap(rect->center().x, rect->center().y);
     }
 };

@@ -1,7 +1,7 @@
 #include "WebViewHarness.h"
 
 #include "platform/kits/PullToRefreshHeader.h"
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ScrollViewDelegate.h"
@@ -56,14 +56,14 @@ TEST_F(WebViewScrollTests, ScrollViewStandsForThePagesScrolling)
     double offset = scrollView->contentOffset().y;
     EXPECT_GT(offset, 250);
     EXPECT_DOUBLE_EQ(pageScrollY(), offset);
-    EXPECT_EQ(ui::DeviceDriver::findView("Top"), nullptr);
+    EXPECT_EQ(driver::DeviceDriver::findView("Top"), nullptr);
 
     // The application's offset moves the page, and the page's own scrolling moves the offset.
     scrollView->setContentOffset({ 0, 1400 });
     simulator.settle();
     EXPECT_DOUBLE_EQ(pageScrollY(), 1400);
     ASSERT_NE(simulator.findView("Bottom"), nullptr);
-    auto bottom = ui::DeviceDriver::visibleRect(*simulator.findView("Bottom"));
+    auto bottom = driver::DeviceDriver::visibleRect(*simulator.findView("Bottom"));
     ASSERT_TRUE(bottom);
     EXPECT_EQ(bottom->y(), 20 + 1900 - 1400);
     webView->stringByEvaluatingJavaScriptFromString("window.scrollTo(0, 0)");
@@ -97,7 +97,7 @@ TEST_F(WebViewScrollTests, ShellPullDownDragsTheScrollViewWithARefreshHeader)
     auto scrollDelegate = std::make_shared<RecordingScrollDelegate>();
     scrollView->setDelegate(scrollDelegate);
     scrollView->addSubview(kits::PullToRefreshHeader::create({ 0, -548, 320, 548 }));
-    ASSERT_TRUE(ui::DeviceDriver::pullDown());
+    ASSERT_TRUE(driver::DeviceDriver::pullDown());
     EXPECT_LT(scrollDelegate->lowestOffset, -kits::PullToRefreshHeader::triggerDistance);
     EXPECT_NE(std::find(scrollDelegate->events.begin(), scrollDelegate->events.end(), "end-drag"), scrollDelegate->events.end());
 }

@@ -13,8 +13,10 @@
 #include <vector>
 
 namespace ui {
-
 class Window;
+}
+
+namespace driver {
 
 // The outcome of a driving step: empty error means it worked.
 struct DriveResult {
@@ -31,7 +33,7 @@ struct DriveResult {
 // the front-most is the last in drawing order. Main thread only; steps that wait run the main run loop.
 class DeviceDriver {
 public:
-    static std::shared_ptr<Window> keyWindow();
+    static std::shared_ptr<ui::Window> keyWindow();
 
     static DriveResult tap(graphics::Point point);
     // Taps the centre of the visible part of the front-most visible view showing `text` / having `tag`.
@@ -58,7 +60,7 @@ public:
     static DriveResult scanImage(const std::string& imageFile);
     static DriveResult scanCancel();
     // Turns the phone; the interface follows when its front-most screen accepts, and the turn is over on return.
-    static void rotate(DeviceOrientation orientation);
+    static void rotate(ui::DeviceOrientation orientation);
     // The system's low-memory warning.
     static void memoryWarning();
     // The push service registers the running push client / delivers a message to it (payload as sent, JSON or not).
@@ -82,16 +84,16 @@ public:
 
     // The front-most visible view whose text, title or placeholder is `text`; failing any, one whose text or
     // title contains it.
-    static View* findView(std::string_view text);
-    static View* findViewWithTag(int tag);
+    static ui::View* findView(std::string_view text);
+    static ui::View* findViewWithTag(int tag);
     // Every visible view of that class (most derived name), in drawing order.
-    static std::vector<View*> findViewsOfClass(std::string_view className);
+    static std::vector<ui::View*> findViewsOfClass(std::string_view className);
     // The part of `view` the window shows, in window coordinates; nullopt when nothing of it is visible.
-    static std::optional<graphics::Rect> visibleRect(const View& view);
+    static std::optional<graphics::Rect> visibleRect(const ui::View& view);
 
-    static std::string tree(HiddenViews hidden = HiddenViews::Omit);
+    static std::string tree(ui::HiddenViews hidden = ui::HiddenViews::Omit);
     static std::string screen();
-    static std::vector<AlertSnapshot> alerts();
+    static std::vector<ui::AlertSnapshot> alerts();
     // [{"kind":"alert"|"actionSheet","title","message","buttons":[...],"tag"}, ...], front-most last.
     static std::string alertsJson();
     static DriveResult alertTap(std::string_view title);

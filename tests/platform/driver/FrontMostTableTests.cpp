@@ -1,5 +1,6 @@
+#include "platform/driver/FrontMostTable.h"
+
 #include "platform/foundation/RunLoop.h"
-#include "platform/kits/FrontMostView.h"
 #include "platform/kits/PullToRefreshTable.h"
 #include "platform/ui/TableView.h"
 
@@ -18,7 +19,7 @@ public:
     double heightForRowAtIndexPath(ui::TableView&, const ui::IndexPath&) override { return 87; }
 };
 
-TEST(FrontMostViewTests, ScrollToRowShowsTheWholeRowOfTheFrontMostTable)
+TEST(FrontMostTableTests, ScrollToRowShowsTheWholeRowOfTheFrontMostTable)
 {
     foundation::RunLoop::adoptCurrentThread();
     auto root = ui::View::create({ 0, 0, 320, 568 });
@@ -30,9 +31,9 @@ TEST(FrontMostViewTests, ScrollToRowShowsTheWholeRowOfTheFrontMostTable)
         table->setDelegate(rows);
         root->addSubview(table);
     }
-    EXPECT_EQ(kits::frontMostTable(*root), pulling.get());
+    EXPECT_EQ(driver::frontMostTable(*root), pulling.get());
     pulling->setHidden(true);
-    ASSERT_EQ(kits::frontMostTable(*root), plain.get());
+    ASSERT_EQ(driver::frontMostTable(*root), plain.get());
 
     struct Case {
         int row;
@@ -46,7 +47,7 @@ TEST(FrontMostViewTests, ScrollToRowShowsTheWholeRowOfTheFrontMostTable)
         { -1, false, 2 * 87 },
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(kits::scrollToRow(*plain, c.row), c.found) << c.row;
+        EXPECT_EQ(driver::scrollToRow(*plain, c.row), c.found) << c.row;
         EXPECT_EQ(plain->contentOffset().y, c.offset) << c.row;
     }
 }

@@ -1,11 +1,11 @@
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 
+#include "platform/driver/FrontMostTable.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Thread.h"
-#include "platform/kits/FrontMostView.h"
 #include "platform/kits/AddressBook.h"
 #include "platform/kits/ImagePicker.h"
 #include "platform/kits/QrReader.h"
@@ -23,7 +23,23 @@
 
 #include <functional>
 
-namespace ui {
+namespace driver {
+
+using ui::AlertKind;
+using ui::AlertPresenter;
+using ui::AlertSnapshot;
+using ui::Application;
+using ui::Device;
+using ui::DeviceOrientation;
+using ui::HiddenViews;
+using ui::KeyInput;
+using ui::Responder;
+using ui::ScrollView;
+using ui::View;
+using ui::ViewDescription;
+using ui::ViewTreeDump;
+using ui::WebView;
+using ui::Window;
 
 namespace {
 
@@ -292,10 +308,10 @@ DriveResult DeviceDriver::webWaitLoad(double seconds)
 DriveResult DeviceDriver::scrollTo(int row)
 {
     auto window = keyWindow();
-    auto* table = window ? kits::frontMostTable(*window) : nullptr;
+    auto* table = window ? frontMostTable(*window) : nullptr;
     if (!table)
         return DriveResult::failure("no table on screen");
-    if (!kits::scrollToRow(*table, row))
+    if (!scrollToRow(*table, row))
         return DriveResult::failure("no row " + std::to_string(row) + " in the table");
     return DriveResult::ok();
 }

@@ -1,12 +1,13 @@
-#include "platform/kits/FrontMostView.h"
+#include "platform/driver/FrontMostTable.h"
 
+#include "platform/kits/FrontMostView.h"
 #include "platform/ui/TableView.h"
 
-namespace kits {
+namespace driver {
 
 ui::TableView* frontMostTable(ui::View& root)
 {
-    return frontMostVisible<ui::TableView>(root);
+    return kits::frontMostVisible<ui::TableView>(root);
 }
 
 bool scrollToRow(ui::TableView& table, int row)

@@ -1,4 +1,4 @@
-#include "platform/ui/DeviceDriver.h"
+#include "platform/driver/DeviceDriver.h"
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-using ui::DeviceDriver;
+using driver::DeviceDriver;
 
 namespace {
 

@@ -1,0 +1,9 @@
+#include "app/ScreenSupport.h"
+
+#include "app/AppDelegate.h"
+
+foundation::Value settings()
+{
+    auto delegate = AppDelegate::shared();
+    return delegate ? delegate->XMLDict() : foundation::Value();
+}
