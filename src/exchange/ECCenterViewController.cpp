@@ -1,6 +1,7 @@
 #include "exchange/ECCenterViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/RequestTimeout.h"
 #include "app/ScreenSupport.h"
 #include "exchange/Activityview.h"
 #include "navigation/HeaderBackButton.h"
@@ -529,7 +530,7 @@ void ECCenterViewController::didUpdateToLocation(kits::LocationManager& manager,
         { "Content-Length", std::to_string(body.size()) },
         { "User-Agent", ui::WebView::defaultUserAgent() },
     };
-    auto result = net::HttpClient().post(uploadAddress(), std::move(headers), std::move(body));
+    auto result = net::HttpClient().post(uploadAddress(), std::move(headers), std::move(body), RequestTimeout::standard());
     std::string reply = result.ok() ? result.response().body() : std::string();
     hideActivity();
 

@@ -2,6 +2,7 @@
 #include "account/YRKUsercenterViewController.h"
 #include "account/registeredViewController.h"
 #include "app/AppDelegate.h"
+#include "app/LaunchHelpers.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Sandbox.h"
@@ -20,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 using foundation::UserDefaults;
 using support::Reply;
@@ -29,6 +29,9 @@ using support::Simulator;
 namespace {
 
 constexpr const char* apiPath = "/api/Json.aspx";
+constexpr const char* navigationItems = R"(    <item name="用户中心" type="UserManage" bid="601" title="登录"/>
+    <item name="新闻动态" type="news" bid="101" title="新闻"/>
+)";
 constexpr const char* phone = "13800138000";
 constexpr const char* secret = "Zq7m4Rx9";
 constexpr const char* phoneFormat = "手机号码格式不正确，请重填";
@@ -49,28 +52,12 @@ protected:
         server.reply(apiPath, "VerificationCode", text("Success！"));
         server.reply(apiPath, "userRegister", text("Success"));
         server.reply(apiPath, "userLogin", text("登录成功"));
-        write("strings.xml", R"(<?xml version="1.0" encoding="utf-8"?>
-<resources>
-    <string name="appsid">1088</string>
-    <string name="serveripaddress">)" + server.baseUrl() + apiPath + R"(?</string>
-    <string name="probehosta">127.0.0.1</string>
-    <string name="probehostb">127.0.0.1</string>
-</resources>
-)");
-        write("myxml.xml", R"(<?xml version="1.0" encoding="utf-8"?>
-<navigation>
-    <item name="用户中心" type="UserManage" bid="601" title="登录"/>
-    <item name="新闻动态" type="news" bid="101" title="新闻"/>
-</navigation>
-)");
+        testing_app::writeSettings(sim, { { "appsid", "1088" }, { "serveripaddress", server.baseUrl() + apiPath + "?" },
+            { "probehosta", "127.0.0.1" }, { "probehostb", "127.0.0.1" } });
+        testing_app::writeBundleFile(sim, "myxml.xml", testing_app::navigationFile(navigationItems));
         app = std::make_shared<AppDelegate>();
         ASSERT_TRUE(sim.launch(app));
         sim.wait(1);
-    }
-
-    void write(const std::string& name, const std::string& contents)
-    {
-        std::ofstream(sim.bundle() / name, std::ios::binary | std::ios::trunc) << contents;
     }
 
     ui::NavigationController& tabNavigation()

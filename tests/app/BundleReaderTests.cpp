@@ -1,12 +1,12 @@
 #include "app/StringsXML.h"
 #include "app/UXml.h"
-#include "TemporaryBundle.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 using foundation::Dictionary;
 using foundation::Value;
-using testing_app::TemporaryBundle;
+using support::TemporaryBundle;
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "account/YRKUsercenterViewController.h"
 #include "app/AppDelegate.h"
+#include "app/LaunchHelpers.h"
 #include "content/StrikeThroughLabel.h"
 #include "content/YRKCollectViewController.h"
 #include "navigation/VarexTabBarControllerSupport.h"
@@ -19,7 +20,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 using foundation::Dictionary;
 using foundation::UserDefaults;
@@ -66,33 +66,20 @@ Value stored()
     return UserDefaults::standard().objectForKey("collect");
 }
 
+constexpr const char* navigationItems = R"(    <item name="用户中心" type="UserManage" bid="601" title="登录"/>
+    <item name="新闻动态" type="news" bid="101" title="新闻"/>
+)";
+
 class CollectTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start());
         server.reply(apiPath, "userLogin", Reply::json(R"({"error":[{"Text":"登录成功","UserID":"7","nickName":"小明"}]})"));
-        write("strings.xml", R"(<?xml version="1.0" encoding="utf-8"?>
-<resources>
-    <string name="appsid">1088</string>
-    <string name="serveripaddress">)" + server.baseUrl() + apiPath + R"(?</string>
-    <string name="phoneipaddress">)" + server.baseUrl() + R"(/phone</string>
-    <string name="nopictureaddress">)" + server.url("/upload/nopic.png") + R"(</string>
-    <string name="probehosta">127.0.0.1</string>
-    <string name="probehostb">127.0.0.1</string>
-</resources>
-)");
-        write("myxml.xml", R"(<?xml version="1.0" encoding="utf-8"?>
-<navigation>
-    <item name="用户中心" type="UserManage" bid="601" title="登录"/>
-    <item name="新闻动态" type="news" bid="101" title="新闻"/>
-</navigation>
-)");
-    }
-
-    void write(const std::string& name, const std::string& contents)
-    {
-        std::ofstream(sim.bundle() / name, std::ios::binary | std::ios::trunc) << contents;
+        testing_app::writeSettings(sim, { { "appsid", "1088" }, { "serveripaddress", server.baseUrl() + apiPath + "?" },
+            { "phoneipaddress", server.baseUrl() + "/phone" }, { "nopictureaddress", server.url("/upload/nopic.png") },
+            { "probehosta", "127.0.0.1" }, { "probehostb", "127.0.0.1" } });
+        testing_app::writeBundleFile(sim, "myxml.xml", testing_app::navigationFile(navigationItems));
     }
 
     void launch()

@@ -1,3 +1,4 @@
+#include "../app/LaunchHelpers.h"
 #include "../content/BlockListHarness.h"
 
 #include "exchange/Activityview.h"
@@ -328,4 +329,17 @@ TEST(ECCenterViewControllerTests, AnUploadTheServerRefusesLeavesItsPictureOutOfT
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, 5));
     EXPECT_EQ(w.requests("img").size(), 1u);
     EXPECT_EQ(w.requests("add")[0].param("content").value_or(""), "hello");
+}
+
+TEST(ECCenterViewControllerTests, APostTheServerDoesNotAnswerInTimeGivesUpWithoutReportingSuccess)
+{
+    testing_app::ShortRequestTimeouts shortTimeouts;
+    ComposerWorld w;
+    auto composer = w.open();
+    // Answers "0" (success), but later than the post waits.
+    w.blocks.server().delay("/163/ExchangeCenter.aspx", 4);
+    w.send(*composer, "hello");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return composer->Activity()->isHidden(); }, 10));
+    EXPECT_TRUE(w.simulator.alerts().empty());
+    EXPECT_NE(w.app->backType(), std::optional<std::string>("yes"));
 }

@@ -88,10 +88,13 @@ TEST(VarexTabBarTests, ReTapPopsToTheRootUnlessTheTabIsLocked)
         std::size_t entry;
         std::size_t depthAfterReTap;
         std::vector<std::string> posted;
+        // The button of the alert the tab shows (the news list has no server here), which keeps the tabs from
+        // touches until it is answered.
+        const char* alertButton;
     } cases[] = {
-        { "新闻", 1, 1, { "http://content.example/news" } },
-        { "首页", 0, 1, { "(null)", "(null)" } },
-        { "关于", 4, 2, {} },
+        { "新闻", 1, 1, { "http://content.example/news" }, "好的" },
+        { "首页", 0, 1, { "(null)", "(null)" }, nullptr },
+        { "关于", 4, 2, {}, nullptr },
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(simulator.tapText(c.tab));
@@ -105,6 +108,9 @@ TEST(VarexTabBarTests, ReTapPopsToTheRootUnlessTheTabIsLocked)
         EXPECT_EQ(urlclick.take(), c.posted) << c.tab;
         simulator.wait(1);
         EXPECT_EQ(navigation->viewControllers().size(), c.depthAfterReTap) << c.tab;
+        if (c.alertButton) {
+            ASSERT_TRUE(simulator.alertTap(c.alertButton)) << c.tab;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
-#include "TemporaryFolder.h"
+#include "SourceDirectory.h"
+#include "support/TemporaryFolder.h"
 #include "app/StringsXML.h"
 #include "app/UXml.h"
 #include "platform/foundation/Bundle.h"
@@ -10,7 +11,7 @@
 
 using foundation::Value;
 using testing_shell::sourceDirectory;
-using testing_shell::TemporaryFolder;
+using support::TemporaryFolder;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "TemporaryFolder.h"
+#include "SourceDirectory.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Url.h"

@@ -1,4 +1,5 @@
-#include "TemporaryFolder.h"
+#include "SourceDirectory.h"
+#include "support/TemporaryFolder.h"
 #include "app/StringsXML.h"
 #include "app/UXml.h"
 #include "data/RQJson.h"
@@ -19,7 +20,7 @@ using foundation::Value;
 using shell::DemoContent;
 using shell::DemoServer;
 using testing_shell::sourceDirectory;
-using testing_shell::TemporaryFolder;
+using support::TemporaryFolder;
 
 namespace {
 

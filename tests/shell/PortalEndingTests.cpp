@@ -7,7 +7,7 @@
 #include <optional>
 
 using testing_shell::PortalChild;
-using testing_shell::TemporaryFolder;
+using support::TemporaryFolder;
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "platform/foundation/Sandbox.h"
-#include "TemporaryFolder.h"
+#include "SourceDirectory.h"
+#include "support/TemporaryFolder.h"
 
 #include <chrono>
 #include <csignal>
@@ -20,6 +21,8 @@
 extern char** environ;
 
 namespace testing_shell {
+
+using support::TemporaryFolder;
 
 // One run of the built `portal` program (found through PORTAL_BINARY_DIR, which CTest sets) with a script file.
 struct PortalRun {

@@ -8,7 +8,7 @@
 using testing_shell::portalProgram;
 using testing_shell::runPortal;
 using testing_shell::sourceDirectory;
-using testing_shell::TemporaryFolder;
+using support::TemporaryFolder;
 
 namespace {
 

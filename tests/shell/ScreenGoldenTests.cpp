@@ -1,11 +1,11 @@
-#include "TemporaryFolder.h"
+#include "support/TemporaryFolder.h"
 #include "platform/foundation/Sandbox.h"
 #include "support/Golden.h"
 
 #include <gtest/gtest.h>
 
 using support::Golden;
-using testing_shell::TemporaryFolder;
+using support::TemporaryFolder;
 
 TEST(ScreenGoldenTests, ComparesWithTheFileAndNamesTheFirstDifference)
 {

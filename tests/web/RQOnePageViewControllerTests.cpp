@@ -292,6 +292,8 @@ TEST(RQOnePageViewControllerTests, ConfiguredTabsFollowEverySelectedTab)
             ASSERT_TRUE(OnePageWorld::shows(*screen->webView(), "about:blank"));
     }
     EXPECT_EQ(first->currentRequest().url, "110");
+    // The telephone tab asks before calling; the tabs take no touches until that is answered.
+    ASSERT_TRUE(w.simulator.alertTap("取消"));
 
     ASSERT_TRUE(w.simulator.tapText("官网"));
     for (const auto& screen : { first, second })

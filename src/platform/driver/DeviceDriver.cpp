@@ -21,6 +21,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace driver {
@@ -107,6 +108,93 @@ std::string jsonQuoted(std::string_view text)
     return out;
 }
 
+// Whether `a` is drawn after `b`, and so over it where they meet: a view is drawn before what it holds, and a
+// later subview after an earlier one with all it holds.
+bool drawnOver(const View& a, const View& b)
+{
+    if (b.isDescendantOf(&a))
+        return false;
+    if (a.isDescendantOf(&b))
+        return true;
+    std::vector<const View*> pathA;
+    std::vector<const View*> pathB;
+    for (const View* v = &a; v; v = v->superview())
+        pathA.insert(pathA.begin(), v);
+    for (const View* v = &b; v; v = v->superview())
+        pathB.insert(pathB.begin(), v);
+    std::size_t i = 0;
+    while (i < pathA.size() && i < pathB.size() && pathA[i] == pathB[i])
+        ++i;
+    if (i == 0)
+        return false; // in different windows
+    const auto& siblings = pathA[i - 1]->subviews();
+    auto indexOf = [&](const View* child) {
+        return std::find_if(siblings.begin(), siblings.end(), [&](const auto& s) { return s.get() == child; });
+    };
+    return indexOf(pathA[i]) > indexOf(pathB[i]);
+}
+
+// Whether a finger at `point` reaches `view`: the touch goes to it or to a view inside it, or, for a view that
+// takes no touches itself (a label, a picture, a page element), nothing drawn over it there takes the touch.
+bool reaches(Window& window, const View& view, graphics::Point point)
+{
+    View* hit = window.touchTarget(point);
+    if (!hit)
+        return false;
+    if (hit->isDescendantOf(&view))
+        return true;
+    return !view.isUserInteractionEnabled() && !drawnOver(*hit, view);
+}
+
+enum class Match { None, Partial, Exact };
+
+struct Reachable {
+    std::shared_ptr<View> view;
+    graphics::Point point;
+};
+
+// In one walk of the screen, the front-most visible view that `match` takes (an exact match before a partial
+// one) and that a tap at the centre of its shown part would reach, with that point. `seen` tells whether any
+// view matched at all.
+std::optional<Reachable> findReachable(const std::function<Match(const View&)>& match, bool& seen)
+{
+    seen = false;
+    auto window = DeviceDriver::keyWindow();
+    if (!window)
+        return std::nullopt;
+    std::vector<Reachable> exact;
+    std::vector<Reachable> partial;
+    forEachVisibleInKeyWindow([&](View& view, const graphics::Rect& shown) {
+        Match m = match(view);
+        if (m != Match::None)
+            (m == Match::Exact ? exact : partial).push_back({ view.shared_from_this(), shown.center() });
+    });
+    seen = !exact.empty() || !partial.empty();
+    for (const auto* list : { &exact, &partial }) {
+        for (auto it = list->rbegin(); it != list->rend(); ++it) {
+            if (reaches(*window, *it->view, it->point))
+                return *it;
+        }
+    }
+    return std::nullopt;
+}
+
+DriveResult tapReachable(const std::function<Match(const View&)>& match, const std::string& what)
+{
+    bool seen = false;
+    auto found = findReachable(match, seen);
+    if (found)
+        return DeviceDriver::tap(found->point);
+    if (!seen)
+        return DriveResult::failure("no visible view " + what);
+    if (auto front = AlertPresenter::frontmost()) {
+        AlertSnapshot alert = front->snapshot();
+        return DriveResult::failure(std::string(alert.kind == ui::AlertKind::Alert ? "the alert " : "the action sheet ")
+            + jsonQuoted(alert.title.empty() ? alert.message : alert.title) + " on screen takes the touches");
+    }
+    return DriveResult::failure("every visible view " + what + " lies under another view that takes the tap");
+}
+
 }
 
 std::shared_ptr<Window> DeviceDriver::keyWindow() { return Application::sharedApplication().keyWindow(); }
@@ -165,18 +253,16 @@ DriveResult DeviceDriver::tap(graphics::Point point)
 
 DriveResult DeviceDriver::tapText(std::string_view text)
 {
-    View* view = findView(text);
-    if (!view)
-        return DriveResult::failure("no visible view shows " + jsonQuoted(text));
-    return tap(visibleRect(*view)->center());
+    auto match = [text](const View& view) {
+        return showsExactly(view, text) ? Match::Exact : showsPart(view, text) ? Match::Partial : Match::None;
+    };
+    return tapReachable(match, "shows " + jsonQuoted(text));
 }
 
 DriveResult DeviceDriver::tapTag(int tag)
 {
-    View* view = findViewWithTag(tag);
-    if (!view)
-        return DriveResult::failure("no visible view has tag " + std::to_string(tag));
-    return tap(visibleRect(*view)->center());
+    auto match = [tag](const View& view) { return view.tag() == tag ? Match::Exact : Match::None; };
+    return tapReachable(match, "has tag " + std::to_string(tag));
 }
 
 DriveResult DeviceDriver::drag(graphics::Point from, graphics::Point to, double seconds)
@@ -235,17 +321,18 @@ DriveResult pull(void (kits::PullToRefreshTable::*gesture)())
     return DriveResult::ok();
 }
 
-// The front-most visible scroll view that holds a pull-down refresh header (a web view's, for example).
-ScrollView* frontMostScrollViewWithHeader()
+// The front-most visible scroll view that holds a pull-down refresh header (a web view's, for example), with the
+// part of it the window shows.
+std::optional<std::pair<ScrollView*, graphics::Rect>> frontMostScrollViewWithHeader()
 {
-    ScrollView* found = nullptr;
-    forEachVisibleInKeyWindow([&](View& view, const graphics::Rect&) {
+    std::optional<std::pair<ScrollView*, graphics::Rect>> found;
+    forEachVisibleInKeyWindow([&](View& view, const graphics::Rect& shown) {
         auto* scrollView = dynamic_cast<ScrollView*>(&view);
         if (!scrollView)
             return;
         for (const auto& subview : scrollView->subviews()) {
             if (dynamic_cast<kits::PullToRefreshHeader*>(subview.get()))
-                found = scrollView;
+                found = { scrollView, shown };
         }
     });
     return found;
@@ -257,12 +344,12 @@ DriveResult DeviceDriver::pullDown()
 {
     auto window = keyWindow();
     if (window && !kits::PullToRefreshTable::frontMost(*window)) {
-        if (ScrollView* scrollView = frontMostScrollViewWithHeader()) {
+        if (auto withHeader = frontMostScrollViewWithHeader()) {
             // A finger from the middle down far enough to pull past the trigger distance at half speed.
-            auto shown = visibleRect(*scrollView);
+            auto [scrollView, shown] = *withHeader;
             double pull = scrollView->contentOffset().y - scrollView->minimumContentOffset().y;
             double travel = 10 + 2 * (pull + kits::PullToRefreshHeader::triggerDistance + 10);
-            graphics::Point from { shown->center().x, shown->y() + 10 };
+            graphics::Point from { shown.center().x, shown.y() + 10 };
             window->drag(from, { from.x, from.y + travel });
             return DriveResult::ok();
         }
@@ -492,10 +579,14 @@ std::string DeviceDriver::alertsJson()
 
 DriveResult DeviceDriver::alertTap(std::string_view title)
 {
-    if (!AlertPresenter::frontmost())
+    auto front = AlertPresenter::frontmost();
+    if (!front)
         return DriveResult::failure("no alert or action sheet is shown");
-    if (!AlertPresenter::tapFrontmostButton(title))
+    const auto& buttons = front->buttonTitles();
+    auto button = std::find(buttons.begin(), buttons.end(), title);
+    if (button == buttons.end())
         return DriveResult::failure("the front-most alert has no button " + jsonQuoted(title));
+    front->tapButtonAtIndex(static_cast<int>(button - buttons.begin()));
     return DriveResult::ok();
 }
 

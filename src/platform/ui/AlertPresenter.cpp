@@ -86,18 +86,6 @@ std::shared_ptr<AlertPresenter> AlertPresenter::frontmost()
     return list.empty() ? nullptr : list.back();
 }
 
-bool AlertPresenter::tapFrontmostButton(std::string_view title)
-{
-    auto front = frontmost();
-    if (!front)
-        return false;
-    auto it = std::find(front->m_buttons.begin(), front->m_buttons.end(), title);
-    if (it == front->m_buttons.end())
-        return false;
-    front->tapButtonAtIndex(static_cast<int>(it - front->m_buttons.begin()));
-    return true;
-}
-
 void AlertPresenter::reset()
 {
     // Destroy outside the list: a destructor might show or look up alerts.

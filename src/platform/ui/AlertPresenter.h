@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace ui {
@@ -59,8 +58,6 @@ public:
     // The alerts and sheets on screen, front-most last.
     static std::vector<std::shared_ptr<AlertPresenter>> visiblePresenters();
     static std::shared_ptr<AlertPresenter> frontmost();
-    // Taps the button titled `title` on the front-most one; false when none is shown or it has no such button.
-    static bool tapFrontmostButton(std::string_view title);
     // For tests: empties the list without telling anyone.
     static void reset();
 

@@ -149,9 +149,16 @@ void removeStaleFolders(const std::filesystem::path& temporary)
 }
 
 int signalPipe[2] = { -1, -1 };
+pid_t signalOwner = -1;
 
 void onSignal(int number)
 {
+    // A child between fork and exec (the server starting) shares the pipe: the signal is its own, to end it.
+    if (::getpid() != signalOwner) {
+        ::signal(number, SIG_DFL);
+        ::raise(number);
+        return;
+    }
     const int saved = errno;
     const auto byte = static_cast<unsigned char>(number);
     [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
@@ -164,6 +171,7 @@ void catchEndingSignals()
 {
     if (::pipe2(signalPipe, O_CLOEXEC) != 0)
         return;
+    signalOwner = ::getpid();
     std::thread([] {
         unsigned char number = 0;
         ssize_t got = 0;
@@ -255,6 +263,11 @@ bool PrivateDisplay::start(std::function<void()> beforeStop)
     }
     if (child == 0) {
         // Only async-signal-safe calls from here on. The server ends with the thread that started it.
+        for (int number : { SIGINT, SIGTERM }) {
+            struct sigaction current {};
+            if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == onSignal)
+                ::signal(number, SIG_DFL);
+        }
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(127);

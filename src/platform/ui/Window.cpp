@@ -1,6 +1,7 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Device.h"
@@ -375,10 +376,17 @@ Responder* Window::firstResponder() const
     return view && view->isDescendantOf(this) ? view : nullptr;
 }
 
+View* Window::touchTarget(graphics::Point point)
+{
+    if (AlertPresenter::frontmost())
+        return nullptr;
+    return hitTest(point);
+}
+
 void Window::beginSequence(graphics::Point point)
 {
     layoutIfNeeded();
-    View* hit = hitTest(point);
+    View* hit = touchTarget(point);
     if (!hit)
         return;
     double now = foundation::RunLoop::main().now();

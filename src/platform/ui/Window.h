@@ -49,8 +49,11 @@ public:
     // The first responder when it is a view inside this window.
     Responder* firstResponder() const;
 
-    // One finger: Began hit-tests (after laying the window out) and fixes the touch's view; Moved and Ended
-    // follow the same touch. Touches that begin on nothing are dropped.
+    // The view a touch beginning at `point` goes to: the hit view, or none while an alert or action sheet is on
+    // screen, since those are modal.
+    View* touchTarget(graphics::Point point);
+    // One finger: Began finds the touchTarget (after laying the window out) and fixes the touch's view; Moved and
+    // Ended follow the same touch. Touches that begin on nothing are dropped.
     void sendTouch(TouchPhase phase, graphics::Point point);
     // Down and up at one point (a quick second tap counts as a double tap).
     void tap(graphics::Point point);

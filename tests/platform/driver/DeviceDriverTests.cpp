@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/KeyInput.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScrollView.h"
@@ -87,6 +88,100 @@ TEST_F(DeviceDriverTests, ViewsScrolledOutOfAClippingViewAreNotShown)
     EXPECT_EQ(DeviceDriver::findView("Row 0"), nullptr);
     ASSERT_NE(DeviceDriver::findView("Row 2"), nullptr);
     EXPECT_EQ(DeviceDriver::visibleRect(*DeviceDriver::findView("Row 1")), graphics::Rect(0, 100, 320, 50));
+}
+
+// A button that counts its taps, titled and tagged.
+std::shared_ptr<ui::Button> countingButton(const graphics::Rect& frame, const std::string& title, int tag, int& taps)
+{
+    auto button = ui::Button::create(frame);
+    button->setTitle(title, ui::ControlState::Normal);
+    button->setTag(tag);
+    button->addTarget([&taps](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
+    return button;
+}
+
+TEST_F(DeviceDriverTests, TapsChooseOnlyAViewThatAFingerThereWouldReach)
+{
+    // An earlier tab's page stays beneath the front one, as on the phone.
+    int older = 0;
+    int front = 0;
+    int collect = 0;
+    auto olderPage = ui::View::create({ 0, 0, 320, 568 });
+    olderPage->addSubview(countingButton({ 0, 100, 320, 44 }, "企业官网", 7, older));
+    screen().addSubview(olderPage);
+    auto frontPage = ui::View::create({ 0, 0, 320, 568 });
+    frontPage->addSubview(countingButton({ 0, 100, 320, 44 }, "新闻", 8, front));
+    // A caption laid over a button beside it: a finger on the caption presses the button.
+    frontPage->addSubview(countingButton({ 250, 300, 65, 40 }, "", 9, collect));
+    auto caption = ui::Label::create({ 270, 300, 65, 40 });
+    caption->setText("收藏");
+    frontPage->addSubview(caption);
+    screen().addSubview(frontPage);
+
+    auto covered = DeviceDriver::tapText("企业官网");
+    EXPECT_EQ(covered.error, R"(every visible view shows "企业官网" lies under another view that takes the tap)");
+    EXPECT_FALSE(DeviceDriver::tapTag(7));
+    EXPECT_EQ(older + front, 0);
+
+    EXPECT_TRUE(sim.tapText("收藏"));
+    EXPECT_EQ(collect, 1);
+    EXPECT_TRUE(sim.tapTag(8));
+    EXPECT_EQ(front, 1);
+
+    // A page that takes no touches lets them through to the one beneath.
+    frontPage->setUserInteractionEnabled(false);
+    EXPECT_TRUE(sim.tapText("企业官网"));
+    EXPECT_EQ(older, 1);
+    EXPECT_EQ(front, 1);
+}
+
+// A page whose element goes away once the page has been read, as a web page's may between two readings.
+class ChangingPage : public ui::View {
+public:
+    using View::View;
+    static std::shared_ptr<ChangingPage> create(const graphics::Rect& frame) { return make<ChangingPage>(frame); }
+
+    void layoutSubviews() override
+    {
+        View::layoutSubviews();
+        if (read && !subviews().empty())
+            subviews().back()->removeFromSuperview();
+    }
+    void touchesBegan(const ui::TouchSet& touches, const ui::Event&) override
+    {
+        touchedAt.push_back(touches.front()->locationInWindow);
+    }
+
+    bool read = false;
+    std::vector<graphics::Point> touchedAt;
+};
+
+class ReadOnceLabel : public ui::Label {
+public:
+    using Label::Label;
+    static std::shared_ptr<ReadOnceLabel> create(const graphics::Rect& frame) { return make<ReadOnceLabel>(frame); }
+
+    void describe(ui::ViewDescription& description) const override
+    {
+        Label::describe(description);
+        if (auto* page = dynamic_cast<ChangingPage*>(superview())) {
+            page->read = true;
+            page->setNeedsLayout();
+        }
+    }
+};
+
+TEST_F(DeviceDriverTests, ATapGoesWhereTheViewWasFoundInTheSameReadingOfTheScreen)
+{
+    auto page = ChangingPage::create({ 0, 64, 320, 400 });
+    auto link = ReadOnceLabel::create({ 20, 100, 100, 20 });
+    link->setText("企业官网");
+    page->addSubview(link);
+    screen().addSubview(page);
+    EXPECT_TRUE(sim.tapText("企业官网"));
+    EXPECT_EQ(page->touchedAt, (std::vector<graphics::Point> { { 70, 174 } }));
+    EXPECT_EQ(link->superview(), nullptr);
+    EXPECT_FALSE(DeviceDriver::tapText("企业官网"));
 }
 
 TEST_F(DeviceDriverTests, WaitForRunsTheClockUntilTheTextShows)

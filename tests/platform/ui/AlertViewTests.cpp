@@ -1,7 +1,8 @@
 #include "platform/ui/AlertView.h"
 
-#include "platform/ui/ActionSheet.h"
 #include "platform/driver/DeviceDriver.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/Simulator.h"
@@ -104,6 +105,33 @@ TEST_F(AlertViewTests, TappingAButtonOfTheFrontmostTellsItsDelegateAndTakesItAwa
     EXPECT_TRUE(sim.alerts().empty());
     EXPECT_TRUE(weakCall.expired());
     EXPECT_EQ(driver::DeviceDriver::alertsJson(), "[]");
+}
+
+TEST_F(AlertViewTests, WhileAnAlertOrSheetIsUpTouchesOutsideItsButtonsDoNothing)
+{
+    auto controller = ui::ViewController::create();
+    sim.showController(controller);
+    auto button = ui::Button::create({ 0, 100, 320, 44 });
+    button->setTitle("新闻动态", ui::ControlState::Normal);
+    int taps = 0;
+    button->addTarget([&](ui::Control&) { ++taps; }, ui::ControlEvent::TouchUpInside);
+    controller->view()->addSubview(button);
+
+    AlertView::create("通知", "有新版本", {}, "下次提醒", { "更新" })->show();
+    ActionSheet::create("分享", {}, "取消", {}, { "短信" })->showInView(controller->view().get());
+    sim.window()->tap({ 160, 120 });
+    auto tapped = driver::DeviceDriver::tapText("新闻动态");
+    EXPECT_EQ(tapped.error, R"(the action sheet "分享" on screen takes the touches)");
+    EXPECT_EQ(taps, 0);
+
+    // The newest, the sheet, answers first; the alert still holds the touches until it is answered too.
+    EXPECT_FALSE(driver::DeviceDriver::alertTap("下次提醒"));
+    ASSERT_TRUE(sim.alertTap("取消"));
+    EXPECT_FALSE(driver::DeviceDriver::tapText("新闻动态"));
+    ASSERT_TRUE(sim.alertTap("下次提醒"));
+    EXPECT_EQ(taps, 0);
+    EXPECT_TRUE(sim.tapText("新闻动态"));
+    EXPECT_EQ(taps, 1);
 }
 
 TEST_F(AlertViewTests, DismissingByCodeIsNoClick)
