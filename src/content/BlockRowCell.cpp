@@ -1,6 +1,7 @@
 #include "content/BlockRowCell.h"
 
 #include "content/StrikeThroughLabel.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageFiller.h"
 #include "platform/ui/ImageView.h"
@@ -266,11 +267,8 @@ BlockRowCell::Prices BlockRowCell::pricesFor(const Value& price, const Value& di
         prices.struck = true;
         double ratio = discountText == "0" ? 0.0 : discountPrice.doubleValue() / price.doubleValue() * 10;
         // A price that reads as zero gives no finite ratio: no discount text then.
-        if (std::isfinite(ratio)) {
-            char text[64];
-            std::snprintf(text, sizeof text, "%.1f", ratio);
-            prices.discount = std::string(text) + "折";
-        }
+        if (std::isfinite(ratio))
+            prices.discount = foundation::formatFixed(ratio, 1) + "折";
     }
     return prices;
 }

@@ -60,9 +60,7 @@ std::string fullSizeAddress(std::string address)
 
 std::string sixDecimals(double value)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%f", value);
-    return text;
+    return foundation::formatFixed(value, 6);
 }
 
 }

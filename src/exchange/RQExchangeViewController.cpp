@@ -9,7 +9,6 @@
 #include "photos/KZPhoto.h"
 #include "photos/KZPhotoBrowser.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Url.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -25,7 +24,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
-#include "web/WebLoadingCover.h"
+#include "web/CoveredWebPage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -93,8 +92,6 @@ RQExchangeViewController::RQExchangeViewController(CreateKey key, std::string UR
 {
 }
 
-RQExchangeViewController::~RQExchangeViewController() { foundation::RunLoop::main().cancelPreviousPerformRequests(this); }
-
 std::shared_ptr<RQExchangeViewController> RQExchangeViewController::create(std::string URLString, int otherId,
     std::string bid)
 {
@@ -124,19 +121,16 @@ void RQExchangeViewController::viewDidLoad()
     buildHeader(headerHeight);
 
     auto me = std::static_pointer_cast<RQExchangeViewController>(shared_from_this());
-    double pageHeight = isFourInch() ? 498 : 410;
-    auto webView = ui::WebView::create({ 0, headerHeight, 320, pageHeight });
-    webView->setBackgroundColor(Color::clear());
-    webView->setOpaque(false);
-    webView->setDelegate(me);
+    bool fourInch = isFourInch();
+    m_page = CoveredWebPage::create({
+        .frame = { 0, headerHeight, 320, fourInch ? 498.0 : 410.0 },
+        .bounces = true,
+        .coverOutOfSight = fourInch ? Rect { 0, -568, 320, 478 } : Rect { 0, -480, 320, 390 },
+        .dismissesHud = false,
+    });
+    auto webView = m_page->build(*view(), me);
     webView->scrollView()->setDelegate(me);
-    webView->scrollView()->setShowsVerticalScrollIndicator(true);
-    webView->scrollView()->setShowsHorizontalScrollIndicator(false);
-    m_webView = webView;
-
-    m_request = foundation::UrlRequest::withUrl(m_URLString);
-    webView->setScalesPageToFit(true);
-    webView->loadRequest(m_request);
+    m_page->load(foundation::UrlRequest::withUrl(m_URLString));
 
     if (!m_refreshHeader.lock()) {
         auto& scroll = *webView->scrollView();
@@ -147,21 +141,8 @@ void RQExchangeViewController::viewDidLoad()
         header->refreshLastUpdatedDate();
         m_refreshHeader = header;
     }
-    view()->addSubview(webView);
 
     std::weak_ptr<ViewController> weak = weak_from_this();
-    WebLoadingCover::Layout layout;
-    layout.frame = webView->frame();
-    layout.spinnerY = isFourInch() ? 248 : 160;
-    layout.reloadY = isFourInch() ? 228 : 140;
-    layout.outOfSight = isFourInch() ? Rect { 0, -568, 320, 478 } : Rect { 0, -480, 320, 390 };
-    auto cover = WebLoadingCover::create(layout, [weak] {
-        if (auto page = self<RQExchangeViewController>(weak))
-            page->reloadAgain();
-    });
-    view()->addSubview(cover);
-    m_cover = cover;
-
     // Drags on the page and the header stay here instead of reaching the side-menu container.
     webView->addGestureRecognizer(ui::PanGestureRecognizer::create());
     if (!view()->subviews().empty())
@@ -203,8 +184,8 @@ void RQExchangeViewController::viewWillAppear(bool animated)
 
 void RQExchangeViewController::loadPage()
 {
-    if (auto webView = m_webView.lock())
-        webView->loadRequest(m_request);
+    if (m_page)
+        m_page->loadAgain();
 }
 
 void RQExchangeViewController::goUpView()
@@ -216,25 +197,14 @@ void RQExchangeViewController::goUpView()
 
 void RQExchangeViewController::webViewDidStartLoad(ui::WebView& webView)
 {
-    webView.setUserInteractionEnabled(false);
-    if (ui::isNewIOS())
-        webView.setScalesPageToFit(false);
-    if (auto cover = m_cover.lock())
-        cover->loadStarted(m_webView);
+    m_page->loadStarted(webView);
     m_loading = true;
 }
 
 void RQExchangeViewController::webViewDidFinishLoad(ui::WebView& webView)
 {
     auto protector = shared_from_this();
-    webView.setUserInteractionEnabled(true);
-    if (auto cover = m_cover.lock())
-        cover->loadFinished();
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
-        if (auto page = self<RQExchangeViewController>(weak))
-            page->show();
-    });
+    m_page->loadFinished(webView);
     m_loading = false;
     if (auto header = m_refreshHeader.lock())
         header->dataSourceDidFinishLoading(*webView.scrollView());
@@ -244,23 +214,15 @@ void RQExchangeViewController::didFailLoadWithError(ui::WebView& webView, const 
 {
     auto protector = shared_from_this();
     foundation::Log::log("exchange page failed: ", error.localizedDescription);
+    m_page->loadFailed();
     m_loading = false;
     if (auto header = m_refreshHeader.lock())
         header->dataSourceDidFinishLoading(*webView.scrollView());
 }
 
-void RQExchangeViewController::reloadAgain()
-{
-    if (auto cover = m_cover.lock())
-        cover->showSpinner();
-    loadPage();
-}
+std::shared_ptr<ui::WebView> RQExchangeViewController::webView() const { return m_page ? m_page->webView() : nullptr; }
 
-void RQExchangeViewController::show()
-{
-    if (auto cover = m_cover.lock())
-        cover->moveOutOfSight();
-}
+std::shared_ptr<WebLoadingCover> RQExchangeViewController::loadingCover() const { return m_page ? m_page->cover() : nullptr; }
 
 void RQExchangeViewController::tap(ui::GestureRecognizer&) { foundation::Log::write("exchange page: pan"); }
 

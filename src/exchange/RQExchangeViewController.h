@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class CoveredWebPage;
 class KZPhoto;
 class KZPhotoBrowser;
 class WebLoadingCover;
@@ -37,7 +38,6 @@ class RQExchangeViewController : public ui::ViewController,
                                  public ui::GestureRecognizerDelegate {
 public:
     RQExchangeViewController(CreateKey key, std::string URLString, int otherId, std::string bid);
-    ~RQExchangeViewController() override;
     // initWithString:otherId:bid:
     static std::shared_ptr<RQExchangeViewController> create(std::string URLString, int otherId, std::string bid);
 
@@ -50,9 +50,9 @@ public:
     const std::vector<std::string>& imgConArray() const { return m_imgConArray; }
     const std::vector<std::shared_ptr<KZPhoto>>& imagePhoto() const { return m_imagePhoto; }
 
-    std::shared_ptr<ui::WebView> webView() const { return m_webView.lock(); }
+    std::shared_ptr<ui::WebView> webView() const;
     std::shared_ptr<kits::PullToRefreshHeader> refreshHeader() const { return m_refreshHeader.lock(); }
-    std::shared_ptr<WebLoadingCover> loadingCover() const { return m_cover.lock(); }
+    std::shared_ptr<WebLoadingCover> loadingCover() const;
     // The browser laid over the window, until its back button closes it.
     const std::shared_ptr<KZPhotoBrowser>& photoBrowser() const { return m_photoBrowser; }
     int numId() const { return m_numId; }
@@ -65,8 +65,6 @@ public:
     void viewWillAppear(bool animated) override;
 
     void goUpView();
-    void reloadAgain();
-    void show();
     void tap(ui::GestureRecognizer& recognizer);
 
     bool shouldStartLoadWithRequest(ui::WebView& webView, const foundation::UrlRequest& request,
@@ -98,10 +96,8 @@ private:
     std::vector<std::string> m_imgConArray;
     std::vector<std::shared_ptr<KZPhoto>> m_imagePhoto;
 
-    std::weak_ptr<ui::WebView> m_webView;
-    foundation::UrlRequest m_request;
+    std::shared_ptr<CoveredWebPage> m_page;
     std::weak_ptr<kits::PullToRefreshHeader> m_refreshHeader;
-    std::weak_ptr<WebLoadingCover> m_cover;
     std::shared_ptr<KZPhotoBrowser> m_photoBrowser;
     bool m_loading = false;
     int m_numId = 0;

@@ -14,6 +14,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -381,10 +382,9 @@ void RQLeftViewController::clearCacheSuccess()
 
 void RQLeftViewController::updateClearCacheTitle()
 {
-    char title[64];
-    std::snprintf(title, sizeof title, "清除缓存(%.2fM)", static_cast<double>(folderSizeAtPath(foundation::Sandbox::caches())));
+    const std::string title = "清除缓存(" + foundation::formatFixed(folderSizeAtPath(foundation::Sandbox::caches()), 2) + "M)";
     if (auto button = clearCacheButton())
-        button->setTitle(std::string(title), ControlState::Normal);
+        button->setTitle(title, ControlState::Normal);
 }
 
 float RQLeftViewController::folderSizeAtPath(const std::filesystem::path& path)

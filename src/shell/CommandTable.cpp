@@ -1,10 +1,7 @@
 #include "shell/CommandTable.h"
 
 #include "platform/driver/DeviceDriver.h"
-#include "platform/foundation/JsonWriter.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/Pasteboard.h"
 
 #include <algorithm>
 
@@ -99,12 +96,12 @@ std::vector<ShellCommand> makeCommands()
             } },
         { "location", { number("LAT"), number("LON") }, "where the location service finds the phone from now on",
             [](const Arguments& a) {
-                ui::Device::current().setLocation(ui::LocationFix { a.number("LAT"), a.number("LON") });
+                DeviceDriver::setLocation(ui::LocationFix { a.number("LAT"), a.number("LON") });
                 return CommandOutcome {};
             } },
         { "location-off", {}, "the location service finds the phone no more",
             [](const Arguments&) {
-                ui::Device::current().setLocation(std::nullopt);
+                DeviceDriver::setLocation(std::nullopt);
                 return CommandOutcome {};
             } },
         { "memory-warning", {}, "the system's low-memory warning to the application and its screens",
@@ -142,19 +139,9 @@ std::vector<ShellCommand> makeCommands()
         { "contacts", {}, "JSON array of the address book's contacts: names, phones and e-mails with their labels",
             [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::contactsJson()); } },
         { "defaults", {}, "the user defaults as JSON",
-            [](const Arguments&) {
-                return CommandOutcome::answer(foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation()));
-            } },
+            [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::defaultsJson()); } },
         { "pasteboard", {}, "the pasteboard as JSON: its text and the address copied beside it",
-            [](const Arguments&) {
-                const auto& pasteboard = ui::Pasteboard::generalPasteboard();
-                foundation::Dictionary copied;
-                if (pasteboard.string())
-                    copied.set("string", foundation::Value(*pasteboard.string()));
-                if (pasteboard.URL())
-                    copied.set("url", foundation::Value(*pasteboard.URL()));
-                return CommandOutcome::answer(foundation::toJson(foundation::Value(std::move(copied))));
-            } },
+            [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::pasteboardJson()); } },
         { "quit", {}, "ends the run", [](const Arguments&) { return CommandOutcome::ending(); } },
     };
 }

@@ -1,15 +1,14 @@
 #include "web/DFOnepageViewController.h"
 
 #include "app/ScreenSupport.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UrlRequest.h"
 #include "platform/graphics/Color.h"
 #include "platform/kits/ProgressHud.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
+#include "web/CoveredWebPage.h"
 #include "web/ShareFlow.h"
 #include "web/WebPageHeader.h"
 
@@ -27,8 +26,6 @@ DFOnepageViewController::DFOnepageViewController(CreateKey key, std::string titl
     , m_webViewURL(std::move(webViewURL))
 {
 }
-
-DFOnepageViewController::~DFOnepageViewController() { foundation::RunLoop::main().cancelPreviousPerformRequests(this); }
 
 std::shared_ptr<DFOnepageViewController> DFOnepageViewController::create(std::string title, std::string webViewURL)
 {
@@ -49,16 +46,6 @@ void DFOnepageViewController::viewDidLoad()
     header.back->setTag(backButtonTag);
     view()->addSubview(header.view);
 
-    auto webView = ui::WebView::create({ 0, WebPageHeader::height(), 320, isFourInch() ? 513.0 : 425.0 });
-    webView->setBackgroundColor(graphics::Color::clear());
-    webView->scrollView()->setShowsVerticalScrollIndicator(true);
-    webView->scrollView()->setShowsHorizontalScrollIndicator(false);
-    webView->setDelegate(std::static_pointer_cast<DFOnepageViewController>(shared_from_this()));
-    webView->setOpaque(false);
-    view()->addSubview(webView);
-    m_webView = webView;
-    webView->loadRequest(foundation::UrlRequest::withUrl(m_webViewURL));
-
     double top = WebPageHeader::buttonTop();
     header.addShareAndReload(top + 2, top + 2, [weak] {
         if (auto page = self<DFOnepageViewController>(weak))
@@ -67,14 +54,23 @@ void DFOnepageViewController::viewDidLoad()
         if (auto page = self<DFOnepageViewController>(weak))
             page->buyibanaN();
     });
-    m_reloadButton = header.reload;
-    m_indicator = header.indicator;
+
+    m_page = CoveredWebPage::create({
+        .frame = { 0, WebPageHeader::height(), 320, isFourInch() ? 513.0 : 425.0 },
+        .bounces = true,
+        .scalesPageToFit = false,
+        .keepsTitle = true,
+        .reloadButton = header.reload,
+        .indicator = header.indicator,
+    });
+    m_page->build(*view(), std::static_pointer_cast<DFOnepageViewController>(shared_from_this()));
+    m_page->load(foundation::UrlRequest::withUrl(m_webViewURL));
 }
 
 void DFOnepageViewController::goUpView()
 {
     auto protector = shared_from_this();
-    auto webView = m_webView.lock();
+    auto webView = this->webView();
     if (webView && webView->canGoBack())
         webView->goBack();
     else if (auto* navigation = navigationController())
@@ -84,7 +80,7 @@ void DFOnepageViewController::goUpView()
 
 void DFOnepageViewController::shareBtn()
 {
-    ShareFlow::sharePage(m_webTitle, "secondarydownloadaddress", *view(),
+    ShareFlow::sharePage(webTitle(), "secondarydownloadaddress", *view(),
         std::static_pointer_cast<DFOnepageViewController>(shared_from_this()));
 }
 
@@ -93,13 +89,7 @@ kits::ShareContent DFOnepageViewController::willPublishContent(kits::ShareConten
     return ShareFlow::withSiteAddress(std::move(content), "");
 }
 
-void DFOnepageViewController::buyibanaN()
-{
-    if (auto webView = m_webView.lock())
-        webView->reload();
-}
-
-void DFOnepageViewController::show() { kits::ProgressHud::dismiss(); }
+void DFOnepageViewController::buyibanaN() { m_page->reload(); }
 
 bool DFOnepageViewController::shouldStartLoadWithRequest(ui::WebView&, const foundation::UrlRequest&,
     ui::WebViewNavigationType)
@@ -107,27 +97,16 @@ bool DFOnepageViewController::shouldStartLoadWithRequest(ui::WebView&, const fou
     return true;
 }
 
-void DFOnepageViewController::webViewDidStartLoad(ui::WebView& webView)
-{
-    if (ui::isNewIOS())
-        webView.setScalesPageToFit(false);
-    webView.setUserInteractionEnabled(false);
-    WebPageHeader::showLoading(m_reloadButton, m_indicator, true);
-}
+void DFOnepageViewController::webViewDidStartLoad(ui::WebView& webView) { m_page->loadStarted(webView); }
 
-void DFOnepageViewController::webViewDidFinishLoad(ui::WebView& webView)
-{
-    webView.setUserInteractionEnabled(true);
-    m_webTitle = webView.stringByEvaluatingJavaScriptFromString("document.title");
-    WebPageHeader::showLoading(m_reloadButton, m_indicator, false);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
-        if (auto page = self<DFOnepageViewController>(weak))
-            page->show();
-    });
-}
+void DFOnepageViewController::webViewDidFinishLoad(ui::WebView& webView) { m_page->loadFinished(webView); }
 
-void DFOnepageViewController::didFailLoadWithError(ui::WebView&, const foundation::Error&)
+void DFOnepageViewController::didFailLoadWithError(ui::WebView&, const foundation::Error&) { m_page->loadFailed(); }
+
+std::shared_ptr<ui::WebView> DFOnepageViewController::webView() const { return m_page ? m_page->webView() : nullptr; }
+
+const std::string& DFOnepageViewController::webTitle() const
 {
-    WebPageHeader::showLoading(m_reloadButton, m_indicator, false);
+    static const std::string none;
+    return m_page ? m_page->title() : none;
 }

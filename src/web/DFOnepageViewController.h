@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
+class CoveredWebPage;
 namespace ui {
-class ActivityIndicatorView;
-class Button;
 class WebView;
 }
 
@@ -21,23 +20,21 @@ class DFOnepageViewController : public ui::ViewController,
                                 public kits::ShareViewDelegate {
 public:
     DFOnepageViewController(CreateKey key, std::string title, std::string webViewURL);
-    ~DFOnepageViewController() override;
     // initWithTitle:webViewURL:
     static std::shared_ptr<DFOnepageViewController> create(std::string title, std::string webViewURL);
 
     // The title it was created with; never shown.
     const std::string& pageTitle() const { return m_title; }
     const std::string& webViewURL() const { return m_webViewURL; }
-    std::shared_ptr<ui::WebView> webView() const { return m_webView.lock(); }
+    std::shared_ptr<ui::WebView> webView() const;
     // "document.title" of the last finished load; empty before one.
-    const std::string& webTitle() const { return m_webTitle; }
+    const std::string& webTitle() const;
 
     void viewDidLoad() override;
 
     void goUpView();
     void shareBtn();
     void buyibanaN();
-    void show();
 
     bool shouldStartLoadWithRequest(ui::WebView& webView, const foundation::UrlRequest& request,
         ui::WebViewNavigationType type) override;
@@ -50,8 +47,5 @@ public:
 private:
     std::string m_title;
     std::string m_webViewURL;
-    std::weak_ptr<ui::WebView> m_webView;
-    std::weak_ptr<ui::Button> m_reloadButton;
-    std::weak_ptr<ui::ActivityIndicatorView> m_indicator;
-    std::string m_webTitle;
+    std::shared_ptr<CoveredWebPage> m_page;
 };

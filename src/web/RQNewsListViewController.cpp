@@ -21,8 +21,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
+#include "web/CoveredWebPage.h"
 #include "web/ShareFlow.h"
 #include "web/WebLoadingCover.h"
 #include "web/WebPageRules.h"
@@ -79,8 +79,6 @@ RQNewsListViewController::RQNewsListViewController(CreateKey key, std::string UR
     setTitle(m_titileLab);
 }
 
-RQNewsListViewController::~RQNewsListViewController() { foundation::RunLoop::main().cancelPreviousPerformRequests(this); }
-
 std::shared_ptr<RQNewsListViewController> RQNewsListViewController::create(std::string URLString, int style,
     Value conDic, std::string titile)
 {
@@ -112,34 +110,17 @@ void RQNewsListViewController::viewDidLoad()
     buildHeader(headerHeight);
 
     auto me = std::static_pointer_cast<RQNewsListViewController>(shared_from_this());
-    auto webView = ui::WebView::create({ 0, headerHeight, 320, isFourInch() ? 498.0 : 410.0 });
-    webView->setBackgroundColor(Color::clear());
-    webView->setOpaque(false);
-    webView->setDelegate(me);
-    webView->setScalesPageToFit(true);
-    webView->scrollView()->setShowsHorizontalScrollIndicator(false);
-    webView->scrollView()->setShowsVerticalScrollIndicator(true);
-    for (const auto& subview : webView->subviews()) {
-        if (auto* scroll = dynamic_cast<ui::ScrollView*>(subview.get()))
-            scroll->setBounces(false);
-    }
-    view()->addSubview(webView);
-    m_aWebView = webView;
+    bool fourInch = isFourInch();
+    m_page = CoveredWebPage::create({
+        .frame = { 0, headerHeight, 320, fourInch ? 498.0 : 410.0 },
+        .coverOutOfSight = Rect { 0, -(newIOS ? 480.0 : 460.0) - (fourInch ? 88.0 : 0.0), 320, fourInch ? 478.0 : 390.0 },
+        .runsImageTapScript = true,
+    });
+    auto webView = m_page->build(*view(), me);
     webViewInformation();
+    auto cover = m_page->cover();
 
     std::weak_ptr<ViewController> weak = weak_from_this();
-    WebLoadingCover::Layout layout;
-    layout.frame = webView->frame();
-    layout.spinnerY = isFourInch() ? 248 : 160;
-    layout.reloadY = isFourInch() ? 228 : 140;
-    layout.outOfSight = { 0, -(newIOS ? 480.0 : 460.0) - (isFourInch() ? 88.0 : 0.0), 320, isFourInch() ? 478.0 : 390.0 };
-    auto cover = WebLoadingCover::create(layout, [weak] {
-        if (auto page = self<RQNewsListViewController>(weak))
-            page->reloadAgain();
-    });
-    view()->addSubview(cover);
-    m_aCurrentView = cover;
-
     if (m_styletype != "yes") {
         auto drag = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
             if (auto page = self<RQNewsListViewController>(weak))
@@ -235,9 +216,8 @@ void RQNewsListViewController::webViewInformation()
     int width = small ? 640 : 320;
     int height = small ? 960 : 480;
     std::string address = m_urlstring + "&width=" + std::to_string(width) + "&height=" + std::to_string(height);
-    m_newsRequest = foundation::UrlRequest::withUrl(address);
-    if (auto webView = m_aWebView.lock())
-        webView->loadRequest(m_newsRequest);
+    if (m_page)
+        m_page->load(foundation::UrlRequest::withUrl(address));
 
     std::weak_ptr<ViewController> weak = weak_from_this();
     foundation::Thread::detach([weak, address] {
@@ -257,54 +237,21 @@ void RQNewsListViewController::goUpView()
     kits::ProgressHud::dismiss();
 }
 
-void RQNewsListViewController::webViewDidStartLoad(ui::WebView& webView)
+void RQNewsListViewController::webViewDidStartLoad(ui::WebView& webView) { m_page->loadStarted(webView); }
+
+void RQNewsListViewController::webViewDidFinishLoad(ui::WebView& webView) { m_page->loadFinished(webView); }
+
+std::shared_ptr<ui::WebView> RQNewsListViewController::aWebView() const { return m_page ? m_page->webView() : nullptr; }
+
+const foundation::UrlRequest& RQNewsListViewController::newsRequest() const
 {
-    webView.setUserInteractionEnabled(false);
-    if (ui::isNewIOS())
-        webView.setScalesPageToFit(false);
-    if (auto cover = m_aCurrentView.lock())
-        cover->loadStarted(m_aWebView);
+    static const foundation::UrlRequest none;
+    return m_page ? m_page->request() : none;
 }
 
-void RQNewsListViewController::webViewDidFinishLoad(ui::WebView& webView)
-{
-    webView.setUserInteractionEnabled(true);
-    if (auto cover = m_aCurrentView.lock())
-        cover->loadFinished();
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
-        if (auto page = self<RQNewsListViewController>(weak))
-            page->show();
-    });
-    webView.stringByEvaluatingJavaScriptFromString(WebPageRules::createJavaScript());
-}
+std::uint8_t RQNewsListViewController::isReload() const { return m_page ? m_page->isReload() : 0; }
 
-std::uint8_t RQNewsListViewController::isReload() const
-{
-    auto cover = m_aCurrentView.lock();
-    return cover ? cover->isReload() : 0;
-}
-
-void RQNewsListViewController::reloadWeb()
-{
-    if (auto cover = m_aCurrentView.lock())
-        cover->reloadWeb(m_aWebView.lock().get());
-}
-
-void RQNewsListViewController::reloadAgain()
-{
-    if (auto cover = m_aCurrentView.lock())
-        cover->showSpinner();
-    if (auto webView = m_aWebView.lock())
-        webView->loadRequest(m_newsRequest);
-}
-
-void RQNewsListViewController::show()
-{
-    kits::ProgressHud::dismiss();
-    if (auto cover = m_aCurrentView.lock())
-        cover->moveOutOfSight();
-}
+std::shared_ptr<WebLoadingCover> RQNewsListViewController::aCurrentView() const { return m_page ? m_page->cover() : nullptr; }
 
 bool RQNewsListViewController::shouldStartLoadWithRequest(ui::WebView&, const foundation::UrlRequest& request,
     ui::WebViewNavigationType type)
@@ -392,7 +339,7 @@ void RQNewsListViewController::share()
     // A page opened from a push message knows only the item's id: the page's own title stands in for the row's, and
     // without one the text is the application's name alone.
     auto documentTitle = [this] {
-        auto webView = m_aWebView.lock();
+        auto webView = aWebView();
         return webView ? webView->stringByEvaluatingJavaScriptFromString("document.title") : std::string();
     };
     std::string title = m_contentDic["title"].isNullOrAbsent() ? documentTitle() : describe(m_contentDic["title"]);
@@ -410,7 +357,7 @@ kits::ShareContent RQNewsListViewController::willPublishContent(kits::ShareConte
 
 void RQNewsListViewController::OnDrag(ui::GestureRecognizer& recognizer)
 {
-    auto webView = m_aWebView.lock();
+    auto webView = aWebView();
     if (!webView)
         return;
     graphics::Point location = recognizer.locationInView(webView.get());

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+class CoveredWebPage;
 class KZPhoto;
 class WebLoadingCover;
 namespace ui {
@@ -35,7 +36,6 @@ class RQNewsListViewController : public ui::ViewController,
                                  public kits::ShareViewDelegate {
 public:
     RQNewsListViewController(CreateKey key, std::string URLString, int style, foundation::Value conDic, std::string titile);
-    ~RQNewsListViewController() override;
     // initWithString:style:conDic:titile: — the page address (with its query), the style, the row and the title.
     static std::shared_ptr<RQNewsListViewController> create(std::string URLString, int style, foundation::Value conDic,
         std::string titile);
@@ -47,13 +47,13 @@ public:
     const std::string& styletype() const { return m_styletype; }
     void setStyletype(std::string styletype) { m_styletype = std::move(styletype); }
 
-    std::shared_ptr<ui::WebView> aWebView() const { return m_aWebView.lock(); }
-    const foundation::UrlRequest& newsRequest() const { return m_newsRequest; }
+    std::shared_ptr<ui::WebView> aWebView() const;
+    const foundation::UrlRequest& newsRequest() const;
     const std::vector<std::string>& imgConArray() const { return m_pictures.imgConArray; }
     const std::vector<std::string>& titleArray() const { return m_pictures.titleArray; }
     int numId() const { return m_numId; }
     std::uint8_t isReload() const;
-    std::shared_ptr<WebLoadingCover> aCurrentView() const { return m_aCurrentView.lock(); }
+    std::shared_ptr<WebLoadingCover> aCurrentView() const;
     std::shared_ptr<ui::View> moreView() const { return m_moreView.lock(); }
     std::uint8_t IsShowMoreview() const { return m_IsShowMoreview; }
 
@@ -69,9 +69,6 @@ public:
     void goMore();
     void collect();
     void share();
-    void reloadWeb();
-    void reloadAgain();
-    void show();
     void OnDrag(ui::GestureRecognizer& recognizer);
     void less();
     void greater();
@@ -98,12 +95,10 @@ private:
     std::string m_titileLab;
     std::string m_styletype;
 
-    std::weak_ptr<ui::WebView> m_aWebView;
-    foundation::UrlRequest m_newsRequest;
+    std::shared_ptr<CoveredWebPage> m_page;
     WebPictureList m_pictures;
     std::vector<std::shared_ptr<KZPhoto>> m_imagePhoto;
     int m_numId = 0;
-    std::weak_ptr<WebLoadingCover> m_aCurrentView;
     std::weak_ptr<ui::View> m_moreView;
     std::weak_ptr<ui::Button> m_collectBtn;
     std::weak_ptr<ui::Label> m_collectLabel;

@@ -10,15 +10,13 @@
 #include "platform/foundation/Thread.h"
 #include "platform/graphics/Color.h"
 #include "platform/kits/ProgressHud.h"
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/WebView.h"
+#include "web/CoveredWebPage.h"
 #include "web/ShareFlow.h"
 #include "web/WebLoadingCover.h"
 #include "web/WebPageHeader.h"
@@ -49,8 +47,6 @@ RQOnePageViewController::RQOnePageViewController(CreateKey key, std::string URLS
 {
 }
 
-RQOnePageViewController::~RQOnePageViewController() { foundation::RunLoop::main().cancelPreviousPerformRequests(this); }
-
 std::shared_ptr<RQOnePageViewController> RQOnePageViewController::create(std::string URLString, std::string planId,
     int otherId, std::string titile)
 {
@@ -80,11 +76,6 @@ void RQOnePageViewController::viewDidLoad()
         header.title->setHidden(!isBuilt());
     view()->addSubview(header.view);
 
-    auto webView = ui::WebView::create({ 0, WebPageHeader::height(), 320, isFourInch() ? 478.0 : 390.0 });
-    webView->setTag(webViewTag);
-    m_webView = webView;
-    webViewInformation();
-
     if (!isBuilt()) {
         header.addShareAndReload(top, top + 2, [weak] {
             if (auto page = self<RQOnePageViewController>(weak))
@@ -93,34 +84,25 @@ void RQOnePageViewController::viewDidLoad()
             if (auto page = self<RQOnePageViewController>(weak))
                 page->buyibanaN();
         });
-        m_reloadButton = header.reload;
-        m_indicator = header.indicator;
     }
 
-    webView->setBackgroundColor(graphics::Color::clear());
-    webView->scrollView()->setShowsVerticalScrollIndicator(true);
-    webView->scrollView()->setShowsHorizontalScrollIndicator(false);
-    webView->setDelegate(me);
-    webView->setOpaque(false);
-    for (const auto& subview : webView->subviews()) {
-        if (auto* scroll = dynamic_cast<ui::ScrollView*>(subview.get()))
-            scroll->setBounces(false);
-    }
-    view()->addSubview(webView);
-
+    bool fourInch = isFourInch();
+    CoveredWebPage::Configuration configuration {
+        .frame = { 0, WebPageHeader::height(), 320, fourInch ? 478.0 : 390.0 },
+        .runsImageTapScript = true,
+        .keepsTitle = true,
+    };
     if (isBuilt()) {
-        WebLoadingCover::Layout layout;
-        layout.frame = webView->frame();
-        layout.spinnerY = isFourInch() ? 248 : 160;
-        layout.reloadY = isFourInch() ? 228 : 140;
-        layout.outOfSight = { 0, isFourInch() ? -568.0 : -480.0, 320, isFourInch() ? 478.0 : 390.0 };
-        auto cover = WebLoadingCover::create(layout, [weak] {
-            if (auto page = self<RQOnePageViewController>(weak))
-                page->reloadAgain();
-        });
-        view()->addSubview(cover);
-        m_cover = cover;
+        configuration.coverOutOfSight = Rect { 0, fourInch ? -568.0 : -480.0, 320, fourInch ? 478.0 : 390.0 };
+    } else {
+        configuration.naturalSizeFromIOS7 = false;
+        configuration.reloadButton = header.reload;
+        configuration.indicator = header.indicator;
     }
+    m_page = CoveredWebPage::create(std::move(configuration));
+    auto webView = m_page->build(*view(), me);
+    webView->setTag(webViewTag);
+    webViewInformation();
 
     // Drags on this screen stay here instead of reaching the side-menu container.
     webView->addGestureRecognizer(ui::PanGestureRecognizer::create());
@@ -144,8 +126,7 @@ void RQOnePageViewController::viewWillAppear(bool animated)
 
 void RQOnePageViewController::webViewInformation()
 {
-    auto webView = m_webView.lock();
-    if (!webView)
+    if (!m_page)
         return;
     std::string address = m_URLString;
     if (isBuilt()) {
@@ -159,9 +140,7 @@ void RQOnePageViewController::webViewInformation()
                     page->getUrl(notification);
             });
     }
-    webView->setScalesPageToFit(true);
-    m_request = foundation::UrlRequest::withUrl(address);
-    webView->loadRequest(m_request);
+    m_page->load(foundation::UrlRequest::withUrl(address));
 
     if (isBuilt()) {
         std::weak_ptr<ViewController> weak = weak_from_this();
@@ -177,18 +156,17 @@ void RQOnePageViewController::webViewInformation()
 
 void RQOnePageViewController::getUrl(const foundation::Notification& notification)
 {
-    auto webView = m_webView.lock();
+    auto webView = this->webView();
     if (!webView)
         return;
     webView->loadRequest(foundation::UrlRequest::withUrl("about:blank"));
-    m_request = foundation::UrlRequest::withUrl(describe(notification.object));
-    webView->loadRequest(m_request);
+    m_page->load(foundation::UrlRequest::withUrl(describe(notification.object)));
 }
 
 void RQOnePageViewController::goUpView()
 {
     auto protector = shared_from_this();
-    auto webView = m_webView.lock();
+    auto webView = this->webView();
     if (webView && webView->canGoBack()) {
         webView->goBack();
     } else {
@@ -202,7 +180,7 @@ void RQOnePageViewController::goUpView()
 
 void RQOnePageViewController::shareBtn()
 {
-    ShareFlow::sharePage(m_webTitle, "onepagedownloadaddress", *view(),
+    ShareFlow::sharePage(webTitle(), "onepagedownloadaddress", *view(),
         std::static_pointer_cast<RQOnePageViewController>(shared_from_this()));
 }
 
@@ -213,78 +191,36 @@ kits::ShareContent RQOnePageViewController::willPublishContent(kits::ShareConten
 
 void RQOnePageViewController::buyibanaN()
 {
-    if (auto webView = m_webView.lock())
-        webView->reload();
+    if (m_page)
+        m_page->reload();
 }
 
-void RQOnePageViewController::webViewDidStartLoad(ui::WebView& webView)
-{
-    webView.setUserInteractionEnabled(false);
-    if (!isBuilt()) {
-        webView.setScalesPageToFit(true);
-        WebPageHeader::showLoading(m_reloadButton, m_indicator, true);
-        return;
-    }
-    if (ui::isNewIOS())
-        webView.setScalesPageToFit(false);
-    if (auto cover = m_cover.lock())
-        cover->loadStarted(m_webView);
-}
+void RQOnePageViewController::webViewDidStartLoad(ui::WebView& webView) { m_page->loadStarted(webView); }
 
 void RQOnePageViewController::webViewDidFinishLoad(ui::WebView& webView)
 {
     auto protector = shared_from_this();
-    webView.setUserInteractionEnabled(true);
-    m_webTitle = webView.stringByEvaluatingJavaScriptFromString("document.title");
-    if (isBuilt()) {
-        if (auto cover = m_cover.lock())
-            cover->loadFinished();
-    } else {
-        if (auto indicator = m_indicator.lock())
-            indicator->stopAnimating();
-        WebPageHeader::showLoading(m_reloadButton, m_indicator, false);
-    }
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
-        if (auto page = self<RQOnePageViewController>(weak))
-            page->show();
-    });
-    webView.stringByEvaluatingJavaScriptFromString(WebPageRules::createJavaScript());
+    m_page->loadFinished(webView);
 }
 
-void RQOnePageViewController::didFailLoadWithError(ui::WebView&, const foundation::Error&)
+void RQOnePageViewController::didFailLoadWithError(ui::WebView&, const foundation::Error&) { m_page->loadFailed(); }
+
+std::shared_ptr<ui::WebView> RQOnePageViewController::webView() const { return m_page ? m_page->webView() : nullptr; }
+
+const foundation::UrlRequest& RQOnePageViewController::currentRequest() const
 {
-    // A configured page that failed offers its reload button again, as the secondary page does; the built kind
-    // has its watchdog instead.
-    if (!isBuilt())
-        WebPageHeader::showLoading(m_reloadButton, m_indicator, false);
+    static const foundation::UrlRequest none;
+    return m_page ? m_page->request() : none;
 }
 
-std::uint8_t RQOnePageViewController::isReload() const
-{
-    auto cover = m_cover.lock();
-    return cover ? cover->isReload() : 0;
-}
+std::shared_ptr<WebLoadingCover> RQOnePageViewController::loadingCover() const { return m_page ? m_page->cover() : nullptr; }
 
-void RQOnePageViewController::reloadWeb()
-{
-    if (auto cover = m_cover.lock())
-        cover->reloadWeb(m_webView.lock().get());
-}
+std::uint8_t RQOnePageViewController::isReload() const { return m_page ? m_page->isReload() : 0; }
 
-void RQOnePageViewController::reloadAgain()
+const std::string& RQOnePageViewController::webTitle() const
 {
-    if (auto cover = m_cover.lock())
-        cover->showSpinner();
-    if (auto webView = m_webView.lock())
-        webView->loadRequest(m_request);
-}
-
-void RQOnePageViewController::show()
-{
-    kits::ProgressHud::dismiss();
-    if (auto cover = m_cover.lock())
-        cover->moveOutOfSight();
+    static const std::string none;
+    return m_page ? m_page->title() : none;
 }
 
 bool RQOnePageViewController::shouldStartLoadWithRequest(ui::WebView&, const foundation::UrlRequest& request,

@@ -14,11 +14,10 @@
 #include <string>
 #include <vector>
 
+class CoveredWebPage;
 class KZPhoto;
 class WebLoadingCover;
 namespace ui {
-class ActivityIndicatorView;
-class Button;
 class GestureRecognizer;
 class WebView;
 }
@@ -35,7 +34,6 @@ class RQOnePageViewController : public ui::ViewController,
                                 public kits::ShareViewDelegate {
 public:
     RQOnePageViewController(CreateKey key, std::string URLString, std::string planId, int otherId, std::string titile);
-    ~RQOnePageViewController() override;
     // initWithString:planId:otherId:titile: — the page address, the kind ("yes" or "no"), the back-button flag and
     // the title.
     static std::shared_ptr<RQOnePageViewController> create(std::string URLString, std::string planId, int otherId, std::string titile);
@@ -49,15 +47,15 @@ public:
     const std::string& titileLab() const { return m_titileLab; }
     void setTitileLab(std::string titileLab) { m_titileLab = std::move(titileLab); }
 
-    std::shared_ptr<ui::WebView> webView() const { return m_webView.lock(); }
-    const foundation::UrlRequest& currentRequest() const { return m_request; }
-    std::shared_ptr<WebLoadingCover> loadingCover() const { return m_cover.lock(); }
+    std::shared_ptr<ui::WebView> webView() const;
+    const foundation::UrlRequest& currentRequest() const;
+    std::shared_ptr<WebLoadingCover> loadingCover() const;
     const std::vector<std::string>& imgConArray() const { return m_pictures.imgConArray; }
     const std::vector<std::string>& titleArray() const { return m_pictures.titleArray; }
     const std::vector<std::shared_ptr<KZPhoto>>& imagePhoto() const { return m_imagePhoto; }
     std::uint8_t isReload() const;
     // "document.title" of the last finished load; empty before one.
-    const std::string& webTitle() const { return m_webTitle; }
+    const std::string& webTitle() const;
 
     // The appearances of one-page screens while the first entry is a one-page entry; tests start each run at 0.
     static void resetAppearanceCount();
@@ -69,9 +67,6 @@ public:
     void goUpView();
     void shareBtn();
     void buyibanaN();
-    void reloadWeb();
-    void reloadAgain();
-    void show();
     void getUrl(const foundation::Notification& notification);
     void tap(ui::GestureRecognizer& recognizer);
 
@@ -94,14 +89,9 @@ private:
     int m_otherId = 0;
     std::string m_titileLab;
 
-    std::weak_ptr<ui::WebView> m_webView;
-    foundation::UrlRequest m_request;
-    std::weak_ptr<WebLoadingCover> m_cover;
+    std::shared_ptr<CoveredWebPage> m_page;
     WebPictureList m_pictures;
     std::vector<std::shared_ptr<KZPhoto>> m_imagePhoto;
     int m_numId = 0;
-    std::weak_ptr<ui::Button> m_reloadButton;
-    std::weak_ptr<ui::ActivityIndicatorView> m_indicator;
-    std::string m_webTitle;
     foundation::Observation m_urlclick;
 };

@@ -1,11 +1,9 @@
 #include "web/WebLoadingCover.h"
 
-#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/WebView.h"
 
 #include <cmath>
 
@@ -20,8 +18,6 @@ WebLoadingCover::WebLoadingCover(CreateKey key, const Layout& layout)
     , m_layout(layout)
 {
 }
-
-WebLoadingCover::~WebLoadingCover() { foundation::RunLoop::main().cancelPreviousPerformRequests(this); }
 
 std::shared_ptr<WebLoadingCover> WebLoadingCover::create(const Layout& layout, std::function<void()> onReload)
 {
@@ -68,22 +64,3 @@ void WebLoadingCover::showSpinner()
 void WebLoadingCover::moveOutOfSight() { setFrame(m_layout.outOfSight); }
 
 bool WebLoadingCover::isInSight() const { return frame() != m_layout.outOfSight; }
-
-void WebLoadingCover::loadStarted(std::weak_ptr<ui::WebView> webView)
-{
-    m_isReload = 1;
-    std::weak_ptr<View> weak = weak_from_this();
-    foundation::RunLoop::main().performAfterDelay(this, 8.0, [weak, webView] {
-        if (auto cover = std::static_pointer_cast<WebLoadingCover>(weak.lock()))
-            cover->reloadWeb(webView.lock().get());
-    });
-}
-
-void WebLoadingCover::reloadWeb(ui::WebView* webView)
-{
-    if (m_isReload != 1)
-        return;
-    showReloadButton();
-    if (webView)
-        webView->stopLoading();
-}

@@ -2,19 +2,16 @@
 
 #include "platform/ui/View.h"
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 
 namespace ui {
 class Button;
 class ImageView;
-class WebView;
 }
 
 // The grey cover over a web page while it loads: a spinning picture, and a reload button that the load watchdog
-// brings in when a load hangs. The screens that show web pages place it with their own frames and tell it when
-// their loads start and finish. Main thread.
+// brings in when a load hangs. The page that owns it places it and moves its parts. Main thread.
 class WebLoadingCover : public ui::View {
 public:
     struct Layout {
@@ -27,7 +24,6 @@ public:
     };
 
     WebLoadingCover(CreateKey key, const Layout& layout);
-    ~WebLoadingCover() override;
     static std::shared_ptr<WebLoadingCover> create(const Layout& layout, std::function<void()> onReload);
 
     const std::shared_ptr<ui::ImageView>& currentImageView() const { return m_currentImageView; }
@@ -40,18 +36,10 @@ public:
     void moveOutOfSight();
     bool isInSight() const;
 
-    // The load watchdog: every start sets the flag and arms its own check 8 seconds later (none is cancelled); a
-    // finished load clears the flag; a check that finds it still set stops `webView` and offers the reload button.
-    void loadStarted(std::weak_ptr<ui::WebView> webView);
-    void loadFinished() { m_isReload = 0; }
-    void reloadWeb(ui::WebView* webView);
-    std::uint8_t isReload() const { return m_isReload; }
-
 private:
     void build(std::function<void()> onReload);
 
     Layout m_layout;
     std::shared_ptr<ui::ImageView> m_currentImageView;
     std::shared_ptr<ui::Button> m_reloadBtn;
-    std::uint8_t m_isReload = 0;
 };

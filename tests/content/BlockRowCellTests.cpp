@@ -6,6 +6,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "support/ClosedPort.h"
+#include "support/CommaDecimalLocale.h"
 #include "support/ContentServer.h"
 #include "support/Simulator.h"
 
@@ -174,6 +175,16 @@ TEST_F(BlockRowCellTests, PriceRuleInOneReusedRowViewStrikesOnlyWhenBothPricesAr
         EXPECT_EQ(full.strikeThroughEnabled(), c.struck);
         EXPECT_EQ(struck(full), c.struck && *c.full);
     }
+}
+
+TEST_F(BlockRowCellTests, TheDiscountKeepsItsDecimalPointUnderACommaLocale)
+{
+    support::CommaDecimalLocale comma;
+    if (!comma.isSet())
+        GTEST_SKIP() << "no locale with a decimal comma here";
+    auto cell = BlockRowCell::create(BlockRowLayout::ProductItem, "cell");
+    cell->fill(row(R"({"price":"100","discount_price":"85"})"), 3, noPicture);
+    EXPECT_EQ(part<ui::Label>(*cell, 600).text(), "8.5折");
 }
 
 TEST_F(BlockRowCellTests, MediaMarksFollowTheMediaStateOnEveryRowIncludingTheBanner)

@@ -3,7 +3,9 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/ViewController.h"
 #include "shell/CommandParser.h"
 #include "shell/Shell.h"
@@ -73,6 +75,17 @@ TEST(ShellCommandTests, CommandsDriveTheKeyWindow)
 
     foundation::UserDefaults::standard().setObject("yes", "loginSuccess");
     EXPECT_NE(run("defaults").output.find("\"loginSuccess\":\"yes\""), std::string::npos);
+
+    EXPECT_FALSE(run("location 31.23 121.47").error);
+    ASSERT_TRUE(simulator.device().location());
+    EXPECT_EQ(simulator.device().location()->latitude, 31.23);
+    EXPECT_EQ(simulator.device().location()->longitude, 121.47);
+    EXPECT_FALSE(run("location-off").error);
+    EXPECT_FALSE(simulator.device().location());
+
+    ui::Pasteboard::generalPasteboard().setString("复制的文字");
+    ui::Pasteboard::generalPasteboard().setURL("http://example.com/a");
+    EXPECT_EQ(run("pasteboard").output, R"({"string":"复制的文字","url":"http://example.com/a"})");
 
     EXPECT_TRUE(run("quit").quit);
 }

@@ -182,6 +182,34 @@ TEST(RQOnePageViewControllerTests, BuiltKindSizesItsPageAndCoverPerScreen)
     }
 }
 
+TEST(RQOnePageViewControllerTests, OnlyTheBuiltKindStopsAHungLoad)
+{
+    for (bool built : { true, false }) {
+        SCOPED_TRACE(built ? "built" : "configured");
+        OnePageWorld w;
+        w.blocks.server().delay(built ? "/phone/OnePages.aspx" : "/site/a.html", 3);
+        w.launch({ { "新闻", "news", "101" }, built ? Entry { "关于我们", "onepage", "401" } : w.configured("官网", "a.html") });
+        w.app->varexTabBarCon()->setSelectedIndex(1);
+        auto page = w.screen(1);
+        auto webView = page->webView();
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !webView->isUserInteractionEnabled(); }, 10));
+        w.simulator.wait(8.0);
+        if (built) {
+            // Stopped, not finished: the watchdog flag stays set.
+            EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return !webView->isLoading(); }, 5));
+            EXPECT_EQ(page->isReload(), 1);
+            ASSERT_TRUE(page->loadingCover());
+            EXPECT_EQ(page->loadingCover()->reloadBtn()->frame(), (Rect { 110, 228, 101, 99 }));
+        } else {
+            // No cover and no watchdog: the page goes on loading with the header's indicator.
+            EXPECT_TRUE(webView->isLoading());
+            EXPECT_FALSE(page->loadingCover());
+            EXPECT_TRUE(indicatorShown(*page->view()));
+            EXPECT_TRUE(OnePageWorld::shows(*webView, w.site("a.html")));
+        }
+    }
+}
+
 TEST(RQOnePageViewControllerTests, BuiltKindOpensPicturesAndLinksOnItsOwnNavigation)
 {
     auto open = [](OnePageWorld& w) {

@@ -6,6 +6,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Thread.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/kits/AddressBook.h"
 #include "platform/kits/ImagePicker.h"
 #include "platform/kits/QrReader.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/KeyInput.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewDescription.h"
@@ -447,6 +449,8 @@ void DeviceDriver::rotate(DeviceOrientation orientation)
     wait(Window::rotationDuration);
 }
 
+void DeviceDriver::setLocation(std::optional<ui::LocationFix> fix) { Device::current().setLocation(fix); }
+
 void DeviceDriver::memoryWarning() { Application::sharedApplication().receiveMemoryWarning(); }
 
 // Device events are handled before the step returns, as the main loop would at once.
@@ -630,6 +634,22 @@ std::string DeviceDriver::contactsJson()
             { "phones", labeled(person.phones) }, { "emails", labeled(person.emails) } });
     }
     return foundation::toJson(foundation::Value(std::move(people)));
+}
+
+std::string DeviceDriver::defaultsJson()
+{
+    return foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation());
+}
+
+std::string DeviceDriver::pasteboardJson()
+{
+    const auto& pasteboard = ui::Pasteboard::generalPasteboard();
+    foundation::Dictionary copied;
+    if (pasteboard.string())
+        copied.set("string", foundation::Value(*pasteboard.string()));
+    if (pasteboard.URL())
+        copied.set("url", foundation::Value(*pasteboard.URL()));
+    return foundation::toJson(foundation::Value(std::move(copied)));
 }
 
 }

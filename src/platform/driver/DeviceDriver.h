@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/AlertPresenter.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/Forward.h"
 #include "platform/ui/InterfaceOrientation.h"
 #include "platform/ui/ViewTreeDump.h"
@@ -61,6 +62,8 @@ public:
     static DriveResult scanCancel();
     // Turns the phone; the interface follows when its front-most screen accepts, and the turn is over on return.
     static void rotate(ui::DeviceOrientation orientation);
+    // Where the location service finds the phone from now on; nullopt: it finds it no more.
+    static void setLocation(std::optional<ui::LocationFix> fix);
     // The system's low-memory warning.
     static void memoryWarning();
     // The push service registers the running push client / delivers a message to it (payload as sent, JSON or not).
@@ -101,6 +104,10 @@ public:
     static std::string openedJson();
     // JSON array of the address book's contacts: firstName, lastName, phones and emails as label and value.
     static std::string contactsJson();
+    // The user defaults as a JSON object.
+    static std::string defaultsJson();
+    // The pasteboard as a JSON object: "string" (its text) and "url" (the address copied beside it) when set.
+    static std::string pasteboardJson();
 };
 
 }

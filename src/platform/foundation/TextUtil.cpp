@@ -1,5 +1,7 @@
 #include "platform/foundation/TextUtil.h"
 
+#include <charconv>
+
 namespace foundation {
 
 namespace {
@@ -125,6 +127,14 @@ std::string replaceAll(std::string_view text, std::string_view target, std::stri
     }
     out.append(text, start);
     return out;
+}
+
+std::string formatFixed(double value, int decimals)
+{
+    // Room for the largest double written out in full.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+    return result.ec == std::errc() ? std::string(buffer, result.ptr) : std::string();
 }
 
 } // namespace foundation

@@ -21,6 +21,9 @@ std::string prefixByCodePoints(std::string_view text, std::size_t count);
 // Up to `length` code points from code point `start`; empty when start lies beyond the end.
 std::string substringByCodePoints(std::string_view text, std::size_t start, std::size_t length = std::string_view::npos);
 
+// `value` with exactly `decimals` digits after a '.', whatever the locale ("%.Nf" in the "C" locale).
+std::string formatFixed(double value, int decimals);
+
 // Every non-overlapping occurrence of `target`, left to right; an empty target changes nothing.
 std::string replaceAll(std::string_view text, std::string_view target, std::string_view replacement);
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
+#include "platform/kits/PresentedRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
@@ -15,11 +16,10 @@ namespace kits {
 
 namespace {
 
-// Every picker made, newest last; expired entries are dropped as the list is read.
-std::vector<std::weak_ptr<ImagePicker>>& pickers()
+PresentedRegistry<ImagePicker>& pickers()
 {
-    static std::vector<std::weak_ptr<ImagePicker>> list;
-    return list;
+    static PresentedRegistry<ImagePicker> registry;
+    return registry;
 }
 
 }
@@ -42,9 +42,7 @@ ImagePicker::ImagePicker(CreateKey key)
 std::shared_ptr<ImagePicker> ImagePicker::create()
 {
     auto picker = make<ImagePicker>();
-    auto& list = pickers();
-    std::erase_if(list, [](auto& weak) { return weak.expired(); });
-    list.push_back(picker);
+    pickers().add(picker);
     return picker;
 }
 
@@ -61,18 +59,7 @@ void ImagePicker::setSourceType(ImagePickerSourceType type)
     updateTitle();
 }
 
-std::shared_ptr<ImagePicker> ImagePicker::frontMost()
-{
-    foundation::RunLoop::assertMainThread();
-    auto& list = pickers();
-    std::erase_if(list, [](auto& weak) { return weak.expired(); });
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        auto picker = it->lock();
-        if (picker->presentingViewController())
-            return picker;
-    }
-    return nullptr;
-}
+std::shared_ptr<ImagePicker> ImagePicker::frontMost() { return pickers().frontMost(); }
 
 graphics::ImagePtr ImagePicker::squareCrop(const graphics::Image& image)
 {

@@ -3,6 +3,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
+#include "platform/kits/PresentedRegistry.h"
 #include "platform/ui/Button.h"
 
 #include <algorithm>
@@ -11,11 +12,10 @@ namespace kits {
 
 namespace {
 
-// Every reader made, newest last; expired entries are dropped as the list is read.
-std::vector<std::weak_ptr<QrReader>>& readers()
+PresentedRegistry<QrReader>& readers()
 {
-    static std::vector<std::weak_ptr<QrReader>> list;
-    return list;
+    static PresentedRegistry<QrReader> registry;
+    return registry;
 }
 
 }
@@ -38,24 +38,11 @@ QrReader::QrReader(CreateKey key)
 std::shared_ptr<QrReader> QrReader::create()
 {
     auto reader = make<QrReader>();
-    auto& list = readers();
-    std::erase_if(list, [](auto& weak) { return weak.expired(); });
-    list.push_back(reader);
+    readers().add(reader);
     return reader;
 }
 
-std::shared_ptr<QrReader> QrReader::frontMost()
-{
-    foundation::RunLoop::assertMainThread();
-    auto& list = readers();
-    std::erase_if(list, [](auto& weak) { return weak.expired(); });
-    for (auto it = list.rbegin(); it != list.rend(); ++it) {
-        auto reader = it->lock();
-        if (reader->presentingViewController())
-            return reader;
-    }
-    return nullptr;
-}
+std::shared_ptr<QrReader> QrReader::frontMost() { return readers().frontMost(); }
 
 void QrReader::setShowsZBarControls(bool shows)
 {

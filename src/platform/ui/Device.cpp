@@ -1,6 +1,7 @@
 #include "platform/ui/Device.h"
 
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/Value.h"
 
 #include <algorithm>
 #include <cctype>
@@ -56,8 +57,8 @@ int Device::majorSystemVersion() const
 
 double Device::systemVersionNumber() const
 {
-    // "6.1.3" reads as 6.1: strtod stops at the second dot.
-    return std::strtod(m_systemVersion.c_str(), nullptr);
+    // "6.1.3" reads as 6.1: the reading stops at the second dot.
+    return foundation::doubleValue(m_systemVersion);
 }
 
 graphics::Size Device::screenModeSize() const

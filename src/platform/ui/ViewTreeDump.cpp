@@ -1,6 +1,7 @@
 #include "platform/ui/ViewTreeDump.h"
 
 #include "platform/foundation/JsonWriter.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewDescription.h"
@@ -167,9 +168,7 @@ std::string ViewTreeDump::formatNumber(double value)
         return "0";
     if (rounded == std::trunc(rounded) && std::fabs(rounded) < 1e15)
         return std::to_string(static_cast<long long>(rounded));
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.2f", rounded);
-    std::string text = buffer;
+    std::string text = foundation::formatFixed(rounded, 2);
     while (text.back() == '0')
         text.pop_back();
     return text;

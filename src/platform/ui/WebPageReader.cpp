@@ -1,6 +1,7 @@
 #include "platform/ui/WebPageReader.h"
 
 #include "platform/foundation/JsonReader.h"
+#include "platform/foundation/Value.h"
 #include "platform/ui/WebEngine.h"
 
 #include <algorithm>
@@ -108,9 +109,9 @@ double WebPageReader::zoomFor(const std::optional<std::string>& viewport, bool s
         std::string key = lowerTrimmed(part.substr(0, equals));
         std::string value = lowerTrimmed(part.substr(equals + 1));
         if (key == "width")
-            width = value == "device-width" ? viewWidth : std::atof(value.c_str());
+            width = value == "device-width" ? viewWidth : foundation::doubleValue(value);
         else if (key == "initial-scale")
-            initialScale = std::atof(value.c_str());
+            initialScale = foundation::doubleValue(value);
     }
     if (width && *width > 0)
         return viewWidth / *width;

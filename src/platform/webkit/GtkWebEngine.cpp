@@ -26,6 +26,9 @@ GtkWebEngine* GtkWebEngine::create(const ui::WebEngineConfiguration& configurati
     char* arguments[] = { program, displayOption.data(), nullptr };
     int count = 2;
     char** argv = arguments;
+    // GTK would take the locale from the environment, and with it the decimal comma into every number written
+    // and read: numbers stay in the "C" locale.
+    gtk_disable_setlocale();
     if (!gtk_init_check(&count, &argv)) {
         *error = "no display for web views: cannot open display " + configuration.displayName;
         return nullptr;

@@ -417,6 +417,21 @@ void GtkWebPage::click(double x, double y)
     sendButton(GDK_MOTION_NOTIFY, x, y);
     sendButton(GDK_BUTTON_PRESS, x, y);
     sendButton(GDK_BUTTON_RELEASE, x, y);
+    // The engine passes the page a mouse event only once the page answered the one before, and the page answers a
+    // script after what was sent before it: three answers, and the page has had the move, the press and the
+    // release with its click, whatever the run loop's clock.
+    for (int event = 0; event < 3; ++event) {
+        if (!awaitPageAnswer(1))
+            return;
+    }
+}
+
+bool GtkWebPage::awaitPageAnswer(double seconds)
+{
+    auto evaluation = std::make_shared<Evaluation>();
+    webkit_web_view_evaluate_javascript(m_view, "0", -1, nullptr, nullptr, nullptr, finishEvaluation,
+        new std::shared_ptr<Evaluation>(evaluation));
+    return m_engine.runUntil([&] { return evaluation->done; }, seconds);
 }
 
 }

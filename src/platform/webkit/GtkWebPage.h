@@ -48,6 +48,8 @@ private:
     void cancelTimeout();
     foundation::Error errorFor(const GError* error) const;
     void sendButton(GdkEventType type, double x, double y);
+    // Waits (real time, bounded) until the page answered a script sent now; false when it did not in time.
+    bool awaitPageAnswer(double seconds);
 
     GtkWebEngine& m_engine;
     ui::WebPageClient& m_client;

@@ -83,6 +83,19 @@ TEST_F(WebViewPageTests, TreeShowsTheVisibleElementsInDocumentOrder)
     EXPECT_EQ(screen.find("Hidden text"), std::string::npos);
 }
 
+TEST_F(WebViewPageTests, ATapIsAWholeClickByTheTimeItReturns)
+{
+    webView->stringByEvaluatingJavaScriptFromString("window.seen = []; ['mousedown', 'mouseup', 'click'].forEach("
+                                                    "function (type) { document.addEventListener(type, function () { seen.push(type); }, true); })");
+    // Twice, since the engine answers each mouse event before it takes the next.
+    for (int tap = 1; tap <= 2; ++tap) {
+        ASSERT_TRUE(simulator.tapText("A paragraph of text"));
+        std::string once = "mousedown mouseup click";
+        EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("seen.join(' ')"), tap == 1 ? once : once + " " + once);
+        simulator.wait(1);
+    }
+}
+
 TEST_F(WebViewPageTests, TappedLinkIsLinkClickedAndScriptLocationIsOther)
 {
     std::size_t before = delegate->events.size();
