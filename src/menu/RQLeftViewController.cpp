@@ -133,7 +133,7 @@ void RQLeftViewController::viewDidLoad()
     root.addSubview(items);
 
     auto app = AppDelegate::shared();
-    m_aDic = app ? app->XMLDict() : Value();
+    m_aDic = settings();
     if (app) {
         for (const auto& entry : app->bartitle()) {
             if (entry["type"].textOr("") != "UserManage")

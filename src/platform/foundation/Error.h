@@ -28,10 +28,11 @@ enum class UrlErrorCode : int {
     ServerCertificateUntrusted = -1202,
 };
 
-// The web engine's own failures (a navigation stopped by a policy decision).
+// The web engine's own failures (a navigation stopped by a policy decision, a port the engine refuses).
 inline constexpr const char* webKitErrorDomain = "WebKitErrorDomain";
 enum class WebKitErrorCode : int {
     FrameLoadInterruptedByPolicyChange = 102,
+    CannotUseRestrictedPort = 103,
 };
 
 }

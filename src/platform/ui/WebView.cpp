@@ -265,9 +265,14 @@ void WebView::decideNavigation(std::uint64_t decision, const WebNavigationAction
         allowed = delegate->shouldStartLoadWithRequest(*this, request, action.type);
     std::string scheme = schemeOf(action.url);
     if (allowed && !engineShows(scheme)) {
-        // The phone's web view dials and texts itself; other schemes it cannot show start nothing.
-        if (scheme == "tel" || scheme == "sms")
-            Application::sharedApplication().openURL(action.url);
+        // The phone's web view dials and texts itself, but only for a person's tap on a link: a page cannot call
+        // or text by itself. Other schemes it cannot show start nothing.
+        if (scheme == "tel" || scheme == "sms") {
+            if (action.type == WebViewNavigationType::LinkClicked)
+                Application::sharedApplication().openURL(action.url);
+            else
+                foundation::Log::log("web view: refused ", action.url, ", which no one tapped");
+        }
         allowed = false;
     }
     if (!m_page)

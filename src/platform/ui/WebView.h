@@ -25,7 +25,7 @@ struct WebNavigationAction;
 // engine is started when the first web view is made (see prepareEngine). The delegate (weak) hears every
 // navigation first and then the load's start and end, always as posted calls. A navigation allowed to an address
 // the engine does not show (other than http, https, about and file) starts no load; "tel:" and "sms:" go to the
-// application's address opener. A touch that ends on the page, and was not taken by a gesture recogniser or a
+// application's address opener when a person tapped a link, and are refused and logged when the page asked. A touch that ends on the page, and was not taken by a gesture recogniser or a
 // scroll, reaches it as a click. scrollView() stands for the page's scrolling. The tree shows the address, the
 // document title, whether it loads, and the page's visible elements as WebElement children. Main thread only.
 class WebView : public View {

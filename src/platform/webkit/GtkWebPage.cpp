@@ -32,6 +32,8 @@ ui::WebViewNavigationType navigationType(WebKitNavigationType type)
 
 std::string text(const char* value) { return value ? value : ""; }
 
+bool isBlank(const std::string& url) { return url.rfind("about:", 0) == 0; }
+
 }
 
 GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient& client)
@@ -82,6 +84,8 @@ void GtkWebPage::setZoom(double zoom)
 
 void GtkWebPage::load(const std::string& url, double timeoutSeconds)
 {
+    if (isBlank(url))
+        m_blankAsked = true;
     webkit_web_view_load_uri(m_view, url.c_str());
     startTimeout(timeoutSeconds);
 }
@@ -120,6 +124,8 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     described.type = navigationType(webkit_navigation_action_get_navigation_type(action));
     described.isRedirect = webkit_navigation_action_is_redirect(action);
     described.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    if (isBlank(described.url))
+        self->m_blankAsked = true;
     // A new-window navigation the client allowed comes back as this page's own load: it was asked already.
     if (!described.newWindow && !described.isRedirect && !self->m_approvedUrl.empty() && described.url == self->m_approvedUrl) {
         self->m_approvedUrl.clear();
@@ -188,13 +194,32 @@ void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     switch (event) {
     case WEBKIT_LOAD_STARTED:
         self->m_failed = false;
+        self->m_refused = false;
         self->m_client.loadStarted();
         break;
-    case WEBKIT_LOAD_COMMITTED:
-        self->m_client.loadCommitted(text(webkit_web_view_get_uri(view)));
+    case WEBKIT_LOAD_COMMITTED: {
+        std::string url = text(webkit_web_view_get_uri(view));
+        // A load to a port the engine refuses commits an empty page in its place and reports nothing: it fails
+        // when that page has ended.
+        if (url == "about:blank" && !std::exchange(self->m_blankAsked, false)) {
+            self->m_refused = true;
+            break;
+        }
+        self->m_blankAsked = false;
+        self->m_client.loadCommitted(url);
         break;
+    }
     case WEBKIT_LOAD_FINISHED:
         self->cancelTimeout();
+        if (std::exchange(self->m_refused, false)) {
+            GError* refused = g_error_new_literal(WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
+                "Not allowed to use restricted network port");
+            foundation::Error failure = self->errorFor(refused);
+            g_error_free(refused);
+            self->m_failed = false;
+            self->m_client.loadFailed(failure);
+            break;
+        }
         // A failed load also ends here, after load-failed reported it.
         if (!std::exchange(self->m_failed, false))
             self->m_client.loadFinished();
@@ -252,6 +277,8 @@ foundation::Error GtkWebPage::errorFor(const GError* error) const
     if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)
         return { foundation::webKitErrorDomain, static_cast<int>(foundation::WebKitErrorCode::FrameLoadInterruptedByPolicyChange),
             "Frame load interrupted" };
+    if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT)
+        return { foundation::webKitErrorDomain, static_cast<int>(foundation::WebKitErrorCode::CannotUseRestrictedPort), message };
     if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)
         return foundation::urlError(UrlErrorCode::UnsupportedUrl, "unsupported URL: " + message);
     if (error->domain == G_RESOLVER_ERROR)

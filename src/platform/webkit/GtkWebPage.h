@@ -60,11 +60,15 @@ private:
     // Allowed new-window navigations, loaded again in this page: the engine asks once more, and is answered yes.
     std::map<std::uint64_t, std::string> m_newWindowLoads;
     std::string m_approvedUrl;
+    // An empty page was asked for since the last commit; the engine also commits one in place of a load it refuses.
+    bool m_blankAsked = false;
     std::uint64_t m_nextDecision = 1;
     guint m_timeoutSource = 0;
     std::map<guint, std::function<void()>> m_delayedCalls;
     bool m_timedOut = false;
     bool m_failed = false;
+    // The engine put an empty page in place of the load under way.
+    bool m_refused = false;
 };
 
 }

@@ -92,6 +92,33 @@ TEST_F(WebViewLoadTests, FailuresCarryTheirCodeAndKeepThePage)
     }
 }
 
+TEST_F(WebViewLoadTests, PortsTheEngineRefusesFailTheLoad)
+{
+    server.reply("/hop", Reply::redirect("http://127.0.0.1:7/"));
+    for (const std::string& url : { std::string("http://127.0.0.1:1/"), server.url("/hop") }) {
+        SCOPED_TRACE(url);
+        std::size_t before = delegate->events.size();
+        delegate->errors.clear();
+        webView->loadRequest(foundation::UrlRequest::withUrl(url));
+        ASSERT_TRUE(waitForEnd(before));
+        EXPECT_EQ(eventsSince(before), (Events { "should " + url + " other", "start", "fail 103" }));
+        ASSERT_EQ(delegate->errors.size(), 1u);
+        EXPECT_EQ(delegate->errors[0].domain, foundation::webKitErrorDomain);
+        EXPECT_EQ(delegate->errors[0].localizedDescription, "Not allowed to use restricted network port");
+        EXPECT_FALSE(webView->isLoading());
+    }
+}
+
+TEST_F(WebViewLoadTests, AnEmptyPageAskedForJustBeforeAnotherLoadIsNoRefusal)
+{
+    server.reply("/page", Reply::html(titledPage));
+    webView->loadRequest(foundation::UrlRequest::withUrl("about:blank"));
+    webView->loadRequest(foundation::UrlRequest::withUrl(server.url("/page")));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return webView->url() == server.url("/page") && !webView->isLoading(); }, 15));
+    EXPECT_TRUE(delegate->errors.empty());
+    EXPECT_EQ(delegate->events.back(), "finish");
+}
+
 TEST_F(WebViewLoadTests, StopLoadingCancels)
 {
     server.reply("/slow", Reply::html("<title>Slow</title>"));

@@ -1,5 +1,6 @@
 #include "WebViewHarness.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/driver/DeviceDriver.h"
 #include "platform/ui/WebElement.h"
@@ -143,6 +144,27 @@ TEST_F(WebViewPageTests, TelephoneLinkGoesToTheAddressOpener)
     EXPECT_EQ(eventsSince(before), (Events { "should tel:10086 link" }));
     EXPECT_EQ(simulator.openedURLs(), (std::vector<std::string> { "tel:10086" }));
     EXPECT_EQ(webView->url(), server.url("/page"));
+}
+
+TEST_F(WebViewPageTests, ScriptStartedCallsAndTextsAreRefusedAndLogged)
+{
+    struct Case {
+        const char* script;
+        const char* url;
+    };
+    for (const Case& c : { Case { "location.href = 'sms:10086?body=hi'", "sms:10086?body=hi" },
+             Case { "window.open('tel:12345')", "tel:12345" } }) {
+        SCOPED_TRACE(c.script);
+        foundation::LogCapture log;
+        std::size_t before = delegate->events.size();
+        webView->stringByEvaluatingJavaScriptFromString(c.script);
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return delegate->events.size() > before; }, 10));
+        simulator.settle();
+        EXPECT_EQ(eventsSince(before), (Events { std::string("should ") + c.url + " other" }));
+        EXPECT_TRUE(simulator.openedURLs().empty());
+        EXPECT_TRUE(log.contains(c.url));
+        EXPECT_EQ(webView->url(), server.url("/page"));
+    }
 }
 
 TEST_F(WebViewPageTests, NewWindowLinksLoadInTheSameView)
