@@ -142,7 +142,7 @@ private:
 
 void loopbackSettings(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300)->Repetitions(10)->ReportAggregatesOnly(true);
+    benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(300);
 }
 
 // The whole page-1 load on the main thread: request, JSON, archive, rows into the list, reload and display.

@@ -22,10 +22,11 @@ std::unique_ptr<support::CountingHttpServer> startServer(benchmark::State& state
     return server;
 }
 
-// Compare medians from a run with --benchmark_enable_random_interleaving=true, so load hits both alike.
+// Compare medians from a run with --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true, so load
+// hits both alike.
 void loopbackSettings(benchmark::internal::Benchmark* benchmark)
 {
-    benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1000)->Repetitions(10)->ReportAggregatesOnly(true);
+    benchmark->Unit(benchmark::kMicrosecond)->UseRealTime()->Iterations(1000);
 }
 
 void HttpClientKeptConnectionGet(benchmark::State& state)

@@ -1,6 +1,7 @@
 #include "platform/foundation/JsonReader.h"
 
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <string>
 
@@ -22,6 +23,8 @@ const std::string& listReply()
                 "\"mediastate\":\"0\",\"price\":\"12.5\",\"discount_price\":\"-1\"}";
         }
         json += "],\"Table1\":[{\"pagecount\":5000}]}";
+        // Room for the parser's padding behind the text, as a reply read into a padded buffer has.
+        json.reserve(json.size() + simdjson::SIMDJSON_PADDING);
         return json;
     }();
     return reply;
@@ -39,5 +42,56 @@ void BM_JsonParseListReply(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
 }
 BENCHMARK(BM_JsonParseListReply)->Unit(benchmark::kMillisecond);
+
+// Touches every key and value as the reader must, so that the parse cannot be cut short.
+std::size_t walk(simdjson::dom::element element)
+{
+    using simdjson::dom::element_type;
+    switch (element.type()) {
+    case element_type::OBJECT: {
+        const simdjson::dom::object object = element.get_object().value_unsafe();
+        std::size_t sum = 0;
+        for (const auto field : object)
+            sum += field.key.size() + walk(field.value);
+        return sum;
+    }
+    case element_type::ARRAY: {
+        const simdjson::dom::array array = element.get_array().value_unsafe();
+        std::size_t sum = 0;
+        for (const auto item : array)
+            sum += walk(item);
+        return sum;
+    }
+    case element_type::STRING:
+        return element.get_string().value_unsafe().size();
+    case element_type::INT64:
+        return static_cast<std::size_t>(element.get_int64().value_unsafe());
+    case element_type::UINT64:
+        return static_cast<std::size_t>(element.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+        return static_cast<std::size_t>(element.get_double().value_unsafe());
+    case element_type::BOOL:
+        return element.get_bool().value_unsafe() ? 1 : 0;
+    case element_type::NULL_VALUE:
+        return 0;
+    }
+    return 0;
+}
+
+// The bare library on the same reply: the reader's budget is a multiple of this.
+void BM_JsonParseListReplySimdjson(benchmark::State& state)
+{
+    const std::string& reply = listReply();
+    simdjson::dom::parser parser;
+    for (auto _ : state) {
+        simdjson::dom::element root;
+        simdjson::dom::array table;
+        if (parser.parse(reply).get(root) || root["Table"].get(table) || table.size() != 5000)
+            state.SkipWithError("the reply did not parse");
+        benchmark::DoNotOptimize(walk(root));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
+}
+BENCHMARK(BM_JsonParseListReplySimdjson)->Unit(benchmark::kMillisecond);
 
 } // namespace

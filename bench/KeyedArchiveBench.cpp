@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "ListRows.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/KeyedArchive.h"
@@ -6,7 +6,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <unistd.h>
 
 using namespace foundation;
@@ -81,33 +86,9 @@ void keyedArchiveDecode(benchmark::State& state)
 }
 BENCHMARK(keyedArchiveDecode)->Unit(benchmark::kMicrosecond);
 
-// A 10,000-row list cache as the content lists keep it, and the same rows as the server's JSON reply.
-Dictionary tenThousandRows()
-{
-    Array rows;
-    rows.reserve(10000);
-    for (int i = 0; i < 10000; ++i) {
-        const std::string n = std::to_string(i);
-        rows.push_back(Dictionary {
-            { "id", i },
-            { "title", "中文标题第" + n + "条新闻公告" },
-            { "block_name", "公司新闻" },
-            { "abstract", "这是一段摘要文字，用于列表中的第" + n + "行，内容较长一些以接近真实的回复。" },
-            { "imageurl", "http://www.example.com/upload/images/2013/05/" + n + "/a.jpg" },
-            { "updatetime", "2013-05-06 12:30:00" },
-            { "flag", 0 },
-            { "IsTop", i % 2 },
-            { "mediastate", "0" },
-            { "price", "12.5" },
-            { "discount_price", "-1" },
-        });
-    }
-    return Dictionary { { "collect1", std::move(rows) } };
-}
-
 void keyedArchiveDecodeTenThousandRows(benchmark::State& state)
 {
-    const auto bytes = *KeyedArchive::encode(tenThousandRows());
+    const auto bytes = *KeyedArchive::encode(bench::tenThousandRows());
     for (auto _ : state) {
         auto roots = KeyedArchive::decode(bytes);
         if (!roots || (*roots)["collect1"].size() != 10000)
@@ -120,7 +101,7 @@ BENCHMARK(keyedArchiveDecodeTenThousandRows)->Unit(benchmark::kMillisecond);
 
 void jsonParseTenThousandRows(benchmark::State& state)
 {
-    const auto json = toJson(Value(Dictionary { { "Table", tenThousandRows()["collect1"] } }));
+    const auto json = toJson(Value(Dictionary { { "Table", bench::tenThousandRows()["collect1"] } }));
     for (auto _ : state) {
         auto value = JsonReader::parse(json);
         if (!value || (*value)["Table"].size() != 10000)
@@ -131,25 +112,43 @@ void jsonParseTenThousandRows(benchmark::State& state)
 }
 BENCHMARK(jsonParseTenThousandRows)->Unit(benchmark::kMillisecond);
 
-// Peak is what encoding holds at most beyond the list itself, as a multiple of the list's own size.
-void keyedArchiveEncodeTenThousandRows(benchmark::State& state)
+// A fresh process each time, as a person reopening the application meets the list: the first read of the
+// 10,000-row list cache from its file, beside the first parse of the same rows as the server's JSON reply.
+void firstReadInFreshProcess(benchmark::State& state, const char* kind)
 {
-    const std::size_t before = bench::AllocationCounter::current();
-    const auto roots = tenThousandRows();
-    const std::size_t listSize = bench::AllocationCounter::current() - before;
-    std::size_t peakAbove = 0;
-    for (auto _ : state) {
-        const std::size_t start = bench::AllocationCounter::current();
-        bench::AllocationCounter::resetPeak();
-        auto bytes = KeyedArchive::encode(roots);
-        peakAbove = std::max(peakAbove, bench::AllocationCounter::peak() - start);
-        if (!bytes)
-            state.SkipWithError("the rows did not encode");
-        benchmark::DoNotOptimize(bytes);
+    const bool archive = std::string(kind) == "archive";
+    auto path = benchFile();
+    path += archive ? ".plist" : ".json";
+    const auto rows = bench::tenThousandRows();
+    bool written = false;
+    if (archive) {
+        written = KeyedArchive::write(rows, path);
+    } else {
+        std::ofstream file(path, std::ios::binary);
+        file << toJson(Value(Dictionary { { "Table", rows["collect1"] } }));
+        written = file.good();
     }
-    state.counters["listMiB"] = static_cast<double>(listSize) / (1 << 20);
-    state.counters["peakPerList"] = static_cast<double>(peakAbove) / static_cast<double>(listSize);
+    if (!written) {
+        state.SkipWithError("cannot write the rows");
+        return;
+    }
+    const std::string command = std::string(PORTAL_FIRST_READ) + " " + kind + " " + path.string();
+    for (auto _ : state) {
+        FILE* child = ::popen(command.c_str(), "r");
+        std::array<char, 64> line {};
+        const bool read = child && std::fgets(line.data(), line.size(), child);
+        const int status = child ? ::pclose(child) : -1;
+        double milliseconds = 0;
+        std::size_t count = 0;
+        if (!read || status != 0 || std::sscanf(line.data(), "%lf %zu", &milliseconds, &count) != 2 || count != 10000) {
+            state.SkipWithError("the child did not read the rows");
+            break;
+        }
+        state.SetIterationTime(milliseconds / 1000);
+    }
+    std::filesystem::remove(path);
 }
-BENCHMARK(keyedArchiveEncodeTenThousandRows)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstReadInFreshProcess, Archive, "archive")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(firstReadInFreshProcess, Json, "json")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }

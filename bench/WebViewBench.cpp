@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -22,7 +24,8 @@
 // a 100 KB page with 50 pictures from the loopback server loaded within 1.1 x the engine's own load; the first web
 // view of a process ready (about:blank finished) under 1.5 s with the engine started at launch; a detail page opened
 // after the first (a new web view, from its making to didFinishLoad) within 1.3 x the engine's own view related to a
-// kept one loading the same page; each further live web view 15 MiB of PSS at most (the program and its helpers).
+// kept one loading the same page; each further live web view 15 MiB of PSS at most (the program and its helpers);
+// a touch in the first 0.3 s after a launch that started the engine handled at once, while only its page waits.
 namespace {
 
 class FinishFlag : public ui::WebViewDelegate {
@@ -327,29 +330,42 @@ void BM_EngineMemoryPerRelatedView(benchmark::State& state)
 }
 BENCHMARK(BM_EngineMemoryPerRelatedView)->Unit(benchmark::kMillisecond)->Iterations(8);
 
-// A fresh process each time: from its start to the first finished "about:blank".
-void firstWebViewReady(benchmark::State& state, const char* arguments)
+// A fresh process each time; the helper prints the milliseconds from its start to the first finished
+// "about:blank", then, with --tap-at, the touch's wait and the time from the touch to that load's end.
+std::optional<std::vector<double>> runFirstWebView(const char* arguments)
 {
     std::string command = std::string("exec ") + PORTAL_FIRST_WEBVIEW + " " + arguments;
+    // The start of the process, as an exec wrapper hands it to the launch figure.
+    timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0)
+        return std::nullopt;
+    char started[48];
+    std::snprintf(started, sizeof started, "%lld.%06ld", static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
+    ::setenv("PORTAL_EXEC_TIME", started, 1);
+    FILE* child = ::popen(command.c_str(), "r");
+    std::array<char, 128> line {};
+    bool read = child && std::fgets(line.data(), line.size(), child);
+    int status = child ? ::pclose(child) : -1;
+    if (!read || status != 0)
+        return std::nullopt;
+    std::vector<double> figures;
+    std::istringstream fields(line.data());
+    for (double figure = 0; fields >> figure;)
+        figures.push_back(figure);
+    if (figures.empty())
+        return std::nullopt;
+    return figures;
+}
+
+void firstWebViewReady(benchmark::State& state, const char* arguments)
+{
     for (auto _ : state) {
-        // The start of the process, as an exec wrapper hands it to the launch figure.
-        timespec now {};
-        if (::clock_gettime(CLOCK_REALTIME, &now) != 0) {
-            state.SkipWithError("no clock");
-            return;
-        }
-        char started[48];
-        std::snprintf(started, sizeof started, "%lld.%06ld", static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
-        ::setenv("PORTAL_EXEC_TIME", started, 1);
-        FILE* child = ::popen(command.c_str(), "r");
-        std::array<char, 64> line {};
-        bool read = child && std::fgets(line.data(), line.size(), child);
-        int status = child ? ::pclose(child) : -1;
-        if (!read || status != 0) {
+        auto figures = runFirstWebView(arguments);
+        if (!figures) {
             state.SkipWithError("the first web view did not finish");
             return;
         }
-        state.SetIterationTime(std::atof(line.data()) / 1000);
+        state.SetIterationTime(figures->front() / 1000);
     }
 }
 BENCHMARK_CAPTURE(firstWebViewReady, PreparedAtLaunch, "--prepare --delay 300")
@@ -357,5 +373,28 @@ BENCHMARK_CAPTURE(firstWebViewReady, PreparedAtLaunch, "--prepare --delay 300")
 BENCHMARK_CAPTURE(firstWebViewReady, PreparedJustBefore, "--prepare")
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(firstWebViewReady, NotPrepared, "")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A touch soon after a launch that started the engine makes a web view: the time is how long the touch waited
+// until it was handled; "tap_to_page_ms" is how long its page took.
+void tapSoonAfterLaunch(benchmark::State& state, const char* arguments)
+{
+    double toPage = 0;
+    for (auto _ : state) {
+        auto figures = runFirstWebView(arguments);
+        if (!figures || figures->size() < 3) {
+            state.SkipWithError("the touch's web view did not finish");
+            return;
+        }
+        state.SetIterationTime((*figures)[1] / 1000);
+        toPage += (*figures)[2];
+    }
+    state.counters["tap_to_page_ms"] = toPage / static_cast<double>(state.iterations());
+}
+BENCHMARK_CAPTURE(tapSoonAfterLaunch, At100ms, "--prepare --tap-at 100")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(tapSoonAfterLaunch, At200ms, "--prepare --tap-at 200")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(tapSoonAfterLaunch, At300ms, "--prepare --tap-at 300")
+    ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }

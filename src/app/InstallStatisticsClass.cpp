@@ -32,8 +32,7 @@ std::string lossyAscii(const std::string& text)
 // The credential travels in the clear unless the connection is encrypted or never leaves the device.
 bool keepsCredentialPrivate(const foundation::Url& url)
 {
-    const std::string host = url.host();
-    return url.scheme() == "https" || host == "127.0.0.1" || host == "localhost" || host == "[::1]";
+    return url.scheme() == "https" || foundation::isLoopbackHost(url.host());
 }
 
 }

@@ -23,14 +23,14 @@ std::vector<ShellCommand> makeCommands()
             [](const Arguments& a) {
                 return CommandOutcome::answer(DeviceDriver::tree(a.flag("--all") ? ui::HiddenViews::Include : ui::HiddenViews::Omit));
             } },
-        { "screen", {}, "the same tree as an indented outline for people",
+        { "screen", {}, "what the screen shows of the same tree, as an indented outline for people: views outside the window or under an opaque view are left out",
             [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::screen()); } },
 
         { "tap", { number("X"), number("Y") }, "a touch down and up at a window point",
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::tap(a.point("X", "Y"))); } },
-        { "tap-text", { text("TEXT") }, "a tap at the centre of the front-most visible view showing TEXT",
+        { "tap-text", { text("TEXT") }, "a tap at the centre of the front-most visible view showing TEXT that a finger there would reach",
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::tapText(a.text("TEXT"))); } },
-        { "tap-tag", { integer("TAG") }, "a tap at the centre of the front-most visible view having TAG",
+        { "tap-tag", { integer("TAG") }, "a tap at the centre of the front-most visible view having TAG that a finger there would reach",
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::tapTag(a.integer("TAG"))); } },
         { "type", { text("TEXT") }, "types into the first responder",
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::type(a.text("TEXT"))); } },

@@ -5,6 +5,7 @@
 #include "platform/kits/PushClient.h"
 #include "platform/kits/PushService.h"
 #include "platform/ui/NavigationController.h"
+#include "support/ClosedPort.h"
 #include "support/ContentServer.h"
 #include "web/RQNewsListViewController.h"
 
@@ -146,6 +147,16 @@ TEST(PushMessageTests, TheTokenRegistersTheDeviceOnlyAfterAVersionReply)
     world.simulator.settle();
     EXPECT_TRUE(refusals.contains("device registration: not sent")) << "refused before any connection";
     EXPECT_FALSE(refusals.contains("device registration failed"));
+
+    // The IPv6 loopback address never leaves the device either: the registration is tried there (nothing listens).
+    support::ClosedPort closed;
+    world.setRegistrationAddress("http://[::1]:" + std::to_string(closed.port()) + "/register");
+    world.launch();
+    foundation::LogCapture loopback;
+    ASSERT_TRUE(world.simulator.apnsToken(tokenHex));
+    world.simulator.settle();
+    EXPECT_FALSE(loopback.contains("device registration: not sent"));
+    EXPECT_TRUE(loopback.contains("device registration failed"));
 }
 
 TEST(PushMessageTests, TheRegistrationDoesNotHoldTheScreenAndItsOutcomeIsLoggedOnTheMainThread)

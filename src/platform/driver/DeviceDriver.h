@@ -37,7 +37,9 @@ public:
     static std::shared_ptr<ui::Window> keyWindow();
 
     static DriveResult tap(graphics::Point point);
-    // Taps the centre of the visible part of the front-most visible view showing `text` / having `tag`.
+    // Taps the centre of the visible part of the front-most visible view showing `text` / having `tag` that a finger
+    // there would reach (nothing that takes touches lies over it there, and no alert or action sheet is up); the
+    // view and the point come from one reading of the screen.
     static DriveResult tapText(std::string_view text);
     static DriveResult tapTag(int tag);
     static DriveResult drag(graphics::Point from, graphics::Point to, double seconds = 0.3);

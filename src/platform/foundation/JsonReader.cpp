@@ -3,7 +3,14 @@
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <type_traits>
+#include <vector>
 
 namespace foundation {
 
@@ -11,57 +18,196 @@ namespace {
 
 using namespace simdjson;
 
-Value fromElement(dom::element element, Dictionary::KeySharing& sharing)
+// Room for up to `capacity` objects, made one after another in place; it destroys those made when it goes.
+template<typename T>
+class Block {
+public:
+    explicit Block(std::size_t capacity) : m_items(std::allocator<T>().allocate(capacity)), m_capacity(capacity) { }
+    ~Block()
+    {
+        std::destroy_n(m_items, m_made);
+        std::allocator<T>().deallocate(m_items, m_capacity);
+    }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+
+    std::size_t room() const { return m_capacity - m_made; }
+    T* next() const { return m_items + m_made; }
+    template<typename Make>
+    T* make(Make&& make)
+    {
+        assert(room() > 0);
+        T* item = std::construct_at(m_items + m_made, make());
+        ++m_made;
+        return item;
+    }
+
+private:
+    T* m_items;
+    std::size_t m_capacity;
+    std::size_t m_made = 0;
+};
+
+// Builds the values of one parse. The keys stay in the parser's buffer, which outlives the builder.
+class TreeBuilder {
+public:
+    Value build(dom::element element);
+
+private:
+    // An object's keys in the order the text gives them, the fields that make the dictionary in key order (a
+    // repeated key counts once, its last time, as for repeated assignment), and the shared list of those keys.
+    struct Shape {
+        std::vector<std::string_view> keys;
+        std::vector<std::uint32_t> order;
+        std::shared_ptr<std::vector<std::string>> keyList;
+    };
+    struct Field {
+        std::string_view key;
+        dom::element value;
+    };
+
+    // With `values`, the dictionary's values are made there when they fit.
+    Dictionary buildObject(dom::object object, const std::shared_ptr<Block<Value>>* values = nullptr);
+    // Valid until the next call: building nested values may put another shape in its place.
+    const Shape& shapeOf(std::span<const Field> fields);
+
+    Dictionary::KeySharing m_sharing;
+    // The rows of a list share one shape: the text's own key order finds it without sorting or copying keys.
+    static constexpr std::size_t rememberedShapes = 8;
+    std::vector<std::unique_ptr<const Shape>> m_shapes;
+    std::size_t m_lastShape = 0;
+    std::size_t m_nextShape = 0;
+};
+
+const TreeBuilder::Shape& TreeBuilder::shapeOf(std::span<const Field> fields)
+{
+    auto sameKeys = [&](const Shape& shape) {
+        if (shape.keys.size() != fields.size())
+            return false;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            if (shape.keys[i] != fields[i].key)
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t tried = 0; tried < m_shapes.size(); ++tried) {
+        const std::size_t index = (m_lastShape + tried) % m_shapes.size();
+        if (sameKeys(*m_shapes[index])) {
+            m_lastShape = index;
+            return *m_shapes[index];
+        }
+    }
+    auto shape = std::make_unique<Shape>();
+    shape->keys.reserve(fields.size());
+    for (const auto& field : fields)
+        shape->keys.push_back(field.key);
+    std::vector<std::uint32_t> sorted(fields.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        sorted[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) { return fields[a].key < fields[b].key; });
+    std::vector<std::string_view> keys;
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        if (i + 1 < sorted.size() && fields[sorted[i + 1]].key == fields[sorted[i]].key)
+            continue;
+        shape->order.push_back(sorted[i]);
+        keys.push_back(fields[sorted[i]].key);
+    }
+    shape->keyList = m_sharing.share(std::span<const std::string_view>(keys));
+    if (m_shapes.size() < rememberedShapes) {
+        m_lastShape = m_shapes.size();
+        m_shapes.push_back(std::move(shape));
+    } else {
+        m_lastShape = m_nextShape++ % rememberedShapes;
+        m_shapes[m_lastShape] = std::move(shape);
+    }
+    return *m_shapes[m_lastShape];
+}
+
+Dictionary TreeBuilder::buildObject(dom::object object, const std::shared_ptr<Block<Value>>* values)
+{
+    // Stack room for the fields of most objects, left unset until used: setting it up front costs more than the
+    // rest of a small row's fields.
+    constexpr std::size_t inlineFields = 32;
+    static_assert(std::is_trivially_destructible_v<Field> && std::is_trivially_destructible_v<dom::element>);
+    alignas(Field) std::byte inlineBuffer[inlineFields * sizeof(Field)];
+    alignas(dom::element) std::byte inlineOrdered[inlineFields * sizeof(dom::element)];
+    std::vector<Field> heapBuffer;
+    std::vector<dom::element> heapOrdered;
+    auto* fields = reinterpret_cast<Field*>(inlineBuffer);
+    auto* ordered = reinterpret_cast<dom::element*>(inlineOrdered);
+    std::size_t filled = 0;
+    // The tape's count saturates for huge objects, so it only chooses the buffer; the fields are counted here.
+    if (object.size() <= inlineFields) {
+        for (const auto field : object)
+            std::construct_at(fields + filled++, Field { field.key, field.value });
+    } else {
+        for (const auto field : object)
+            heapBuffer.push_back(Field { field.key, field.value });
+        heapOrdered.resize(heapBuffer.size());
+        fields = heapBuffer.data();
+        ordered = heapOrdered.data();
+        filled = heapBuffer.size();
+    }
+    if (filled == 0)
+        return Dictionary();
+    // Held here, since building the values below may put other shapes in its place.
+    const Shape& shape = shapeOf(std::span<const Field>(fields, filled));
+    auto keyList = shape.keyList;
+    const std::size_t distinct = shape.order.size();
+    // The fields in key order, taken before building the values moves the shape.
+    for (std::size_t i = 0; i < distinct; ++i)
+        std::construct_at(ordered + i, fields[shape.order[i]].value);
+    if (values && (*values)->room() >= distinct) {
+        // Values built below go to blocks of their own, so these stay side by side.
+        std::shared_ptr<const Value> first(*values, (*values)->next());
+        for (std::size_t i = 0; i < distinct; ++i)
+            (*values)->make([&] { return build(ordered[i]); });
+        return Dictionary::fromSortedKeys(std::move(keyList), std::move(first), distinct);
+    }
+    std::vector<Value> own;
+    own.reserve(distinct);
+    for (std::size_t i = 0; i < distinct; ++i)
+        own.push_back(build(ordered[i]));
+    return Dictionary::fromSortedKeys(std::move(keyList), std::move(own));
+}
+
+Value TreeBuilder::build(dom::element element)
 {
     switch (element.type()) {
-    case dom::element_type::OBJECT: {
-        const dom::object object = element.get_object().value_unsafe();
-        // Sorting the borrowed keys first lets the dictionary take its entries already in order,
-        // which costs far less than sorting the built entries.
-        struct Field {
-            std::string_view key;
-            dom::element value;
-        };
-        constexpr std::size_t inlineFields = 32;
-        Field inlineBuffer[inlineFields];
-        std::vector<Field> heapBuffer;
-        const std::size_t count = object.size();
-        Field* fields = inlineBuffer;
-        if (count > inlineFields) {
-            heapBuffer.resize(count);
-            fields = heapBuffer.data();
-        }
-        std::size_t filled = 0;
-        for (const auto field : object)
-            fields[filled++] = Field { field.key, field.value };
-        auto keyLess = [](const Field& a, const Field& b) { return a.key < b.key; };
-        if (filled <= inlineFields) {
-            for (std::size_t i = 1; i < filled; ++i) {
-                const Field moving = fields[i];
-                std::size_t j = i;
-                for (; j > 0 && keyLess(moving, fields[j - 1]); --j)
-                    fields[j] = fields[j - 1];
-                fields[j] = moving;
-            }
-        } else {
-            std::stable_sort(fields, fields + filled, keyLess);
-        }
-        std::vector<Dictionary::Entry> entries;
-        entries.reserve(filled);
-        for (std::size_t i = 0; i < filled; ++i) {
-            // Of repeated keys the last one counts, as for repeated assignment.
-            if (i + 1 < filled && fields[i + 1].key == fields[i].key)
-                continue;
-            entries.emplace_back(std::string(fields[i].key), fromElement(fields[i].value, sharing));
-        }
-        return Value(Dictionary::fromEntries(std::move(entries), &sharing));
-    }
+    case dom::element_type::OBJECT:
+        return Value(buildObject(element.get_object().value_unsafe()));
     case dom::element_type::ARRAY: {
         const dom::array array = element.get_array().value_unsafe();
         Array items;
         items.reserve(array.size());
-        for (const auto item : array)
-            items.push_back(fromElement(item, sharing));
+        // The rows of a list are made in blocks, the dictionaries in one piece and their values in another,
+        // rather than one by one; a row kept alone keeps its block.
+        constexpr std::size_t rowsPerBlock = 64;
+        std::shared_ptr<Block<Dictionary>> rows;
+        std::shared_ptr<Block<Value>> values;
+        const auto end = array.end();
+        for (auto it = array.begin(); it != end; ++it) {
+            const dom::element item = *it;
+            if (item.type() != dom::element_type::OBJECT) {
+                items.push_back(build(item));
+                continue;
+            }
+            if (!rows || rows->room() == 0) {
+                std::size_t rowsInBlock = 0;
+                std::size_t fieldCount = 0;
+                for (auto ahead = it; ahead != end && rowsInBlock < rowsPerBlock; ++ahead) {
+                    const dom::element next = *ahead;
+                    if (next.type() == dom::element_type::OBJECT) {
+                        ++rowsInBlock;
+                        fieldCount += next.get_object().value_unsafe().size();
+                    }
+                }
+                rows = std::make_shared<Block<Dictionary>>(rowsInBlock);
+                values = std::make_shared<Block<Value>>(fieldCount);
+            }
+            Dictionary* row = rows->make([&] { return buildObject(item.get_object().value_unsafe(), &values); });
+            items.push_back(Value(std::shared_ptr<Dictionary>(rows, row)));
+        }
         return Value(std::move(items));
     }
     case dom::element_type::STRING:
@@ -192,7 +338,7 @@ std::optional<Value> fromOnDemand(Node& node, Dictionary::KeySharing& sharing, s
     return std::nullopt;
 }
 
-std::optional<Value> parseOnDemand(const padded_string& json)
+std::optional<Value> parseOnDemand(padded_string_view json)
 {
     // A scalar document that the tree parser refused for its number can only be that one huge integer.
     const std::string_view whole = trimmed(std::string_view(json.data(), json.size()));
@@ -210,32 +356,52 @@ std::optional<Value> parseOnDemand(const padded_string& json)
     return value;
 }
 
-} // namespace
-
-std::optional<Value> JsonReader::parse(std::string_view json, Fragments fragments)
+// `room` is how many bytes past the end of the text the caller's buffer holds: with enough of them for the
+// parser's padding, the text is read where it is rather than copied first.
+std::optional<Value> parseText(std::string_view json, std::size_t room, JsonReader::Fragments fragments)
 {
     if (json.starts_with("\xEF\xBB\xBF"))
         json.remove_prefix(3);
-    // One parser per thread keeps its buffers between calls.
+    const bool padded = room >= SIMDJSON_PADDING;
+    // One parser per thread keeps its buffers between calls, among them the one it copies unpadded text into.
     thread_local dom::parser parser;
-    const padded_string padded(json);
     dom::element root;
-    const error_code error = parser.parse(padded).get(root);
+    const error_code error = parser.parse(json.data(), json.size(), !padded).get(root);
     std::optional<Value> value;
-    if (!error) {
-        Dictionary::KeySharing sharing;
-        value = fromElement(root, sharing);
+    if (!error)
+        value = TreeBuilder().build(root); else if (error == NUMBER_ERROR) {
+        if (padded) {
+            value = parseOnDemand(padded_string_view(json, json.size() + room));
+        } else {
+            const padded_string copy(json);
+            value = parseOnDemand(copy);
+        }
     }
-    else if (error == NUMBER_ERROR)
-        value = parseOnDemand(padded);
-    if (value && fragments == Fragments::Rejected && !value->isArray() && !value->isDictionary())
+    if (value && fragments == JsonReader::Fragments::Rejected && !value->isArray() && !value->isDictionary())
         return std::nullopt;
     return value;
 }
 
+} // namespace
+
+std::optional<Value> JsonReader::parse(std::string_view json, Fragments fragments)
+{
+    return parseText(json, 0, fragments);
+}
+
+std::optional<Value> JsonReader::parse(const std::string& json, Fragments fragments)
+{
+    return parseText(json, json.capacity() - json.size(), fragments);
+}
+
+std::optional<Value> JsonReader::parse(const char* json, Fragments fragments)
+{
+    return parseText(json, 0, fragments);
+}
+
 std::optional<Value> JsonReader::parse(const Data& json, Fragments fragments)
 {
-    return parse(std::string_view(reinterpret_cast<const char*>(json.data()), json.size()), fragments);
+    return parseText(std::string_view(reinterpret_cast<const char*>(json.data()), json.size()), json.capacity() - json.size(), fragments);
 }
 
 } // namespace foundation

@@ -3,6 +3,7 @@
 #include "platform/foundation/Value.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace foundation {
@@ -18,6 +19,9 @@ public:
 
     // Nullopt for anything that is not one whole, valid JSON text (a leading UTF-8 byte-order mark is skipped).
     static std::optional<Value> parse(std::string_view json, Fragments fragments = Fragments::Rejected);
+    static std::optional<Value> parse(const char* json, Fragments fragments = Fragments::Rejected);
+    // A string or data whose spare capacity holds the parser's padding (64 bytes) is read where it is, uncopied.
+    static std::optional<Value> parse(const std::string& json, Fragments fragments = Fragments::Rejected);
     static std::optional<Value> parse(const Data& json, Fragments fragments = Fragments::Rejected);
 };
 

@@ -56,4 +56,8 @@ std::string percentEscapeFormValue(std::string_view text);
 // "%XX" becomes its byte; malformed sequences stay as they are and "+" stays "+".
 std::string percentUnescape(std::string_view text);
 
+// Whether a host names this device itself: "localhost", an IPv4 address in 127.0.0.0/8, ::1, or an IPv4-mapped
+// ::ffff:127.x.y.z; IPv6 addresses with or without their brackets.
+bool isLoopbackHost(std::string_view host);
+
 } // namespace foundation

@@ -234,6 +234,7 @@ void appendDescription(std::string& out, const Value& value, int level)
 Value::Value(Data data) : m_storage(std::make_shared<Data>(std::move(data))) { }
 Value::Value(Array array) : m_storage(std::make_shared<Array>(std::move(array))) { }
 Value::Value(Dictionary dictionary) : m_storage(std::make_shared<Dictionary>(std::move(dictionary))) { }
+Value::Value(std::shared_ptr<Dictionary> dictionary) : m_storage(std::move(dictionary)) { assert(std::get<std::shared_ptr<Dictionary>>(m_storage)); }
 
 std::optional<bool> Value::asBool() const
 {
@@ -484,17 +485,82 @@ Dictionary Dictionary::fromEntries(std::vector<Entry> entries, KeySharing* shari
     return dictionary;
 }
 
+Dictionary Dictionary::fromSortedKeys(std::shared_ptr<std::vector<std::string>> keys, std::vector<Value> values)
+{
+    assert((keys ? keys->size() : 0) == values.size());
+    Dictionary dictionary;
+    if (!values.empty()) {
+        dictionary.m_keys = std::move(keys);
+        dictionary.m_values = std::move(values);
+    }
+    return dictionary;
+}
+
+Dictionary Dictionary::fromSortedKeys(std::shared_ptr<std::vector<std::string>> keys, std::shared_ptr<const Value> values, std::size_t count)
+{
+    assert((keys ? keys->size() : 0) == count);
+    Dictionary dictionary;
+    if (count > 0) {
+        dictionary.m_keys = std::move(keys);
+        dictionary.m_sharedValues = std::move(values);
+        dictionary.m_sharedCount = count;
+    }
+    return dictionary;
+}
+
+std::vector<Value>& Dictionary::ownValues()
+{
+    if (m_sharedValues) {
+        m_values.assign(m_sharedValues.get(), m_sharedValues.get() + m_sharedCount);
+        m_sharedValues.reset();
+        m_sharedCount = 0;
+    }
+    return m_values;
+}
+
+template<typename Keys>
+std::shared_ptr<std::vector<std::string>> Dictionary::KeySharing::find(const Keys& keys)
+{
+    const std::size_t count = m_recent.size();
+    for (std::size_t tried = 0; tried < count; ++tried) {
+        const std::size_t index = (m_lastMatch + tried) % count;
+        const auto& list = *m_recent[index];
+        if (list.size() == keys.size() && std::equal(list.begin(), list.end(), keys.begin(), [](const std::string& a, const auto& b) {
+                return std::string_view(a) == std::string_view(b);
+            })) {
+            m_lastMatch = index;
+            return m_recent[index];
+        }
+    }
+    return nullptr;
+}
+
+void Dictionary::KeySharing::remember(const std::shared_ptr<std::vector<std::string>>& list)
+{
+    if (m_recent.size() < remembered) {
+        m_lastMatch = m_recent.size();
+        m_recent.push_back(list);
+        return;
+    }
+    m_lastMatch = m_next++ % remembered;
+    m_recent[m_lastMatch] = list;
+}
+
 std::shared_ptr<std::vector<std::string>> Dictionary::KeySharing::share(std::vector<std::string> keys)
 {
-    for (const auto& list : m_recent) {
-        if (*list == keys)
-            return list;
-    }
+    if (auto list = find(keys))
+        return list;
     auto list = std::make_shared<std::vector<std::string>>(std::move(keys));
-    if (m_recent.size() < remembered)
-        m_recent.push_back(list);
-    else
-        m_recent[m_next++ % remembered] = list;
+    remember(list);
+    return list;
+}
+
+std::shared_ptr<std::vector<std::string>> Dictionary::KeySharing::share(std::span<const std::string_view> keys)
+{
+    if (auto list = find(keys))
+        return list;
+    auto list = std::make_shared<std::vector<std::string>>(keys.begin(), keys.end());
+    remember(list);
     return list;
 }
 
@@ -520,9 +586,9 @@ std::vector<std::string>& Dictionary::ownKeys()
 const Value* Dictionary::find(std::string_view key) const
 {
     const std::size_t index = lowerBound(key);
-    if (index == m_values.size() || (*m_keys)[index] != key)
+    if (index == size() || (*m_keys)[index] != key)
         return nullptr;
-    return &m_values[index];
+    return &values()[index];
 }
 
 const Value& Dictionary::operator[](std::string_view key) const
@@ -534,23 +600,25 @@ const Value& Dictionary::operator[](std::string_view key) const
 void Dictionary::set(std::string key, Value value)
 {
     const std::size_t index = lowerBound(key);
-    if (index < m_values.size() && (*m_keys)[index] == key) {
-        m_values[index] = std::move(value);
+    auto& own = ownValues();
+    if (index < own.size() && (*m_keys)[index] == key) {
+        own[index] = std::move(value);
         return;
     }
     auto& keys = ownKeys();
     keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(index), std::move(key));
-    m_values.insert(m_values.begin() + static_cast<std::ptrdiff_t>(index), std::move(value));
+    own.insert(own.begin() + static_cast<std::ptrdiff_t>(index), std::move(value));
 }
 
 bool Dictionary::remove(std::string_view key)
 {
     const std::size_t index = lowerBound(key);
-    if (index == m_values.size() || (*m_keys)[index] != key)
+    if (index == size() || (*m_keys)[index] != key)
         return false;
     auto& keys = ownKeys();
     keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(index));
-    m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(index));
+    auto& own = ownValues();
+    own.erase(own.begin() + static_cast<std::ptrdiff_t>(index));
     return true;
 }
 
@@ -558,21 +626,23 @@ void Dictionary::clear()
 {
     m_keys.reset();
     m_values.clear();
+    m_sharedValues.reset();
+    m_sharedCount = 0;
 }
 
 void Dictionary::reserve(std::size_t count)
 {
-    m_values.reserve(count);
+    ownValues().reserve(count);
     ownKeys().reserve(count);
 }
 
 bool operator==(const Dictionary& a, const Dictionary& b)
 {
-    if (a.m_values.size() != b.m_values.size())
+    if (a.size() != b.size())
         return false;
     if (a.m_keys != b.m_keys && a.m_keys && b.m_keys && *a.m_keys != *b.m_keys)
         return false;
-    return a.m_values == b.m_values;
+    return std::equal(a.values(), a.values() + a.size(), b.values());
 }
 
 std::string describe(const Value& value)

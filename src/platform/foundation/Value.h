@@ -8,6 +8,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -50,6 +51,9 @@ public:
     Value(Date date) : m_storage(date) { }
     Value(Array array);
     Value(Dictionary dictionary);
+    // A dictionary held in storage shared with others (the rows of one reply made in one block); changing it
+    // through this value copies it first.
+    explicit Value(std::shared_ptr<Dictionary> dictionary);
 
     static Value null() { return Value(nullptr); }
 
@@ -166,18 +170,31 @@ public:
     class KeySharing {
     public:
         std::shared_ptr<std::vector<std::string>> share(std::vector<std::string> keys);
+        // The same for keys still in the reader's buffer (sorted, distinct): texts are copied only for a new list.
+        std::shared_ptr<std::vector<std::string>> share(std::span<const std::string_view> keys);
 
     private:
+        template<typename Keys>
+        std::shared_ptr<std::vector<std::string>> find(const Keys& keys);
+        void remember(const std::shared_ptr<std::vector<std::string>>& list);
+
         // Rows mostly come one shape after another: a few recent lists find nearly every match.
         static constexpr std::size_t remembered = 8;
         std::vector<std::shared_ptr<std::vector<std::string>>> m_recent;
         std::size_t m_next = 0;
+        // Where the last match was, tried first.
+        std::size_t m_lastMatch = 0;
     };
 
     Dictionary() = default;
     Dictionary(std::initializer_list<Entry> entries);
     // Sorts the entries; of duplicate keys the last one wins.
     static Dictionary fromEntries(std::vector<Entry> entries, KeySharing* sharing = nullptr);
+    // Keys already sorted and distinct, with their values in the same order.
+    static Dictionary fromSortedKeys(std::shared_ptr<std::vector<std::string>> keys, std::vector<Value> values);
+    // The same with the values in storage shared with other dictionaries (`values` points at the first of
+    // `count`); they are read there and copied out at the first change.
+    static Dictionary fromSortedKeys(std::shared_ptr<std::vector<std::string>> keys, std::shared_ptr<const Value> values, std::size_t count);
 
     const Value* find(std::string_view key) const;
     const Value& operator[](std::string_view key) const; // absent when missing
@@ -188,11 +205,11 @@ public:
     void reserve(std::size_t count);
 
     // The entry at `index` in key order; index < size().
-    Item at(std::size_t index) const { return { (*m_keys)[index], m_values[index] }; }
-    std::size_t size() const { return m_values.size(); }
-    bool empty() const { return m_values.empty(); }
-    const_iterator begin() const { return { m_keys ? m_keys->data() : nullptr, m_values.data() }; }
-    const_iterator end() const { return { m_keys ? m_keys->data() + m_keys->size() : nullptr, m_values.data() + m_values.size() }; }
+    Item at(std::size_t index) const { return { (*m_keys)[index], values()[index] }; }
+    std::size_t size() const { return m_sharedValues ? m_sharedCount : m_values.size(); }
+    bool empty() const { return size() == 0; }
+    const_iterator begin() const { return { m_keys ? m_keys->data() : nullptr, values() }; }
+    const_iterator end() const { return { m_keys ? m_keys->data() + m_keys->size() : nullptr, values() + size() }; }
 
     friend bool operator==(const Dictionary& a, const Dictionary& b);
 
@@ -201,9 +218,15 @@ private:
     std::size_t lowerBound(std::string_view key) const;
     // The key list, copied first when another dictionary shares it.
     std::vector<std::string>& ownKeys();
+    const Value* values() const { return m_sharedValues ? m_sharedValues.get() : m_values.data(); }
+    // The values in a vector of this dictionary's own, copied out of shared storage first.
+    std::vector<Value>& ownValues();
 
     std::shared_ptr<std::vector<std::string>> m_keys;
     std::vector<Value> m_values;
+    // Set instead of m_values while the values live in storage shared with other dictionaries.
+    std::shared_ptr<const Value> m_sharedValues;
+    std::size_t m_sharedCount = 0;
 };
 
 // The value as Objective-C's "%@" prints it: "(null)" for absent or null, texts as they are,

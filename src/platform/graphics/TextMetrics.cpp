@@ -14,7 +14,32 @@ double roundUp(double v) { return std::ceil(v - 1e-7); }
 
 bool isSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
 
+struct Decoded {
+    char32_t codePoint;
+    std::size_t length;
+};
+
+// The code point at byte `i`; an ill-formed sequence is U+FFFD one byte long.
+Decoded decodeAt(std::string_view text, std::size_t i)
+{
+    unsigned char b = static_cast<unsigned char>(text[i]);
+    int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
+    bool valid = length > 0 && i + static_cast<std::size_t>(length) <= text.size();
+    for (int k = 1; valid && k < length; ++k) {
+        unsigned char next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+        valid = (next & 0xC0) == 0x80;
+        c = (c << 6) | (next & 0x3F);
+    }
+    static constexpr char32_t minimum[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    if (valid && (c < minimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
+        valid = false;
+    return valid ? Decoded { c, static_cast<std::size_t>(length) } : Decoded { 0xFFFD, 1 };
 }
+
+}
+
+double TextMetrics::roundUp(double value) { return graphics::roundUp(value); }
 
 bool TextMetrics::isWide(char32_t c)
 {
@@ -89,22 +114,34 @@ std::vector<TextMetrics::Line> TextMetrics::wrap(std::string_view text, const Fo
     double currentWidth = 0; // without trailing spaces
     double pendingSpaces = 0; // width of the spaces after the last visible character
     std::size_t pendingCount = 0;
+    // The code point where the current line begins, and a cursor that turns code point indexes into byte
+    // offsets walking forward only.
+    std::size_t lineStart = 0;
+    std::size_t cursorIndex = 0;
+    std::size_t cursorByte = 0;
+    auto byteOffset = [&](std::size_t index) {
+        for (; cursorIndex < index; ++cursorIndex)
+            cursorByte += decodeAt(text, cursorByte).length;
+        return cursorByte;
+    };
     auto full = [&] { return maxLines != 0 && lines.size() >= maxLines; };
-    auto finishLine = [&] {
+    // `next` is the code point the following line begins at.
+    auto finishLine = [&](std::size_t next) {
         current.resize(current.size() - pendingCount);
-        lines.push_back({ encodeUtf8(current), currentWidth });
+        lines.push_back({ encodeUtf8(current), currentWidth, byteOffset(lineStart) });
+        lineStart = next;
         current.clear();
         currentWidth = 0;
         pendingSpaces = 0;
         pendingCount = 0;
     };
     // Places one unbreakable piece (a word or one character); a piece wider than a line breaks by characters.
-    auto place = [&](std::u32string_view piece) {
+    auto place = [&](std::size_t at, std::u32string_view piece) {
         double pieceWidth = 0;
         for (char32_t c : piece)
             pieceWidth += advance(c, font);
         if (!current.empty() && currentWidth + pendingSpaces + pieceWidth > maxWidth + epsilon)
-            finishLine();
+            finishLine(at);
         if (full())
             return;
         if (currentWidth + pendingSpaces + pieceWidth <= maxWidth + epsilon) {
@@ -114,10 +151,11 @@ std::vector<TextMetrics::Line> TextMetrics::wrap(std::string_view text, const Fo
             pendingCount = 0;
             return;
         }
-        for (char32_t c : piece) {
+        for (std::size_t k = 0; k < piece.size(); ++k) {
+            const char32_t c = piece[k];
             double w = advance(c, font);
             if (!current.empty() && currentWidth + pendingSpaces + w > maxWidth + epsilon) {
-                finishLine();
+                finishLine(at + k);
                 if (full())
                     return;
             }
@@ -133,9 +171,9 @@ std::vector<TextMetrics::Line> TextMetrics::wrap(std::string_view text, const Fo
     while (i < codePoints.size() && !full()) {
         char32_t c = codePoints[i];
         if (c == U'\n' || c == U'\r') {
-            finishLine();
-            paragraphStart = true;
             i += (c == U'\r' && i + 1 < codePoints.size() && codePoints[i + 1] == U'\n') ? 2 : 1;
+            finishLine(i);
+            paragraphStart = true;
             continue;
         }
         if (isSpace(c)) {
@@ -157,12 +195,12 @@ std::vector<TextMetrics::Line> TextMetrics::wrap(std::string_view text, const Fo
                 && codePoints[end] != U'\n' && codePoints[end] != U'\r')
                 ++end;
         }
-        place(std::u32string_view(codePoints).substr(i, end - i));
+        place(i, std::u32string_view(codePoints).substr(i, end - i));
         paragraphStart = false;
         i = end;
     }
     if (!full() && (!current.empty() || lines.empty()))
-        finishLine();
+        finishLine(codePoints.size());
     if (text.empty())
         lines.clear();
     return lines;
@@ -172,22 +210,10 @@ std::u32string TextMetrics::decodeUtf8(std::string_view text)
 {
     std::u32string out;
     out.reserve(text.size());
-    std::size_t i = 0;
-    while (i < text.size()) {
-        unsigned char b = static_cast<unsigned char>(text[i]);
-        int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-        char32_t c = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-        bool valid = length > 0 && i + length <= text.size();
-        for (int k = 1; valid && k < length; ++k) {
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        static constexpr char32_t minimum[] = { 0, 0, 0x80, 0x800, 0x10000 };
-        if (valid && (c < minimum[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
-            valid = false;
-        out.push_back(valid ? c : char32_t(0xFFFD));
-        i += valid ? length : 1;
+    for (std::size_t i = 0; i < text.size();) {
+        const Decoded decoded = decodeAt(text, i);
+        out.push_back(decoded.codePoint);
+        i += decoded.length;
     }
     return out;
 }

@@ -19,6 +19,9 @@ public:
     struct Line {
         std::string text;
         double width = 0;
+        // Where the line begins in the wrapped text, in bytes. Wrapping the text from there gives the same lines
+        // again, so a text that only grows at its end need not be wrapped from its start.
+        std::size_t start = 0;
     };
 
     static double advance(char32_t codePoint, const Font& font);
@@ -35,6 +38,9 @@ public:
     // The wrapped lines behind sizeWithFont, trailing spaces dropped; maxLines 0 means no limit.
     static std::vector<Line> wrap(std::string_view text, const Font& font, double maxWidth, LineBreakMode mode,
         std::size_t maxLines = 0);
+
+    // Up to whole points, ignoring the dust that summing fractional advances leaves.
+    static double roundUp(double value);
 
     static std::u32string decodeUtf8(std::string_view text);
     static std::string encodeUtf8(std::u32string_view text);

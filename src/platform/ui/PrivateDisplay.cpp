@@ -111,10 +111,11 @@ void endDrawingProcesses()
         std::call_once(s.beforeStopRan, s.beforeStop);
 }
 
+// In this order: a process still starting reads the cookie and then connects.
 void stopServer()
 {
-    removeFolder();
     endDrawingProcesses();
+    removeFolder();
     if (pid_t server = state().server.exchange(-1); server > 0) {
         ::kill(server, SIGTERM);
         int status = 0;
@@ -178,12 +179,12 @@ void catchEndingSignals()
         while ((got = ::read(signalPipe[0], &number, 1)) < 0 && errno == EINTR) { }
         if (got != 1)
             return;
-        removeFolder();
         // GTK on the main thread ends the process itself when it sees an engine process or the server vanish, so the
         // main thread ends the engine's processes and then the process, the server following by its parent-death
         // signal. Only when the main thread does not come to it (a blocking wait) does this thread.
         const auto end = [number] {
             endDrawingProcesses();
+            removeFolder();
             std::signal(number, SIG_DFL);
             std::raise(number);
         };

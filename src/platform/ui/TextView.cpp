@@ -26,6 +26,7 @@ void TextView::setDelegate(std::weak_ptr<TextViewDelegate> delegate)
 void TextView::setText(std::string text)
 {
     m_text = std::move(text);
+    m_codePointCount = foundation::codePointCount(m_text);
     updateContentSize();
     setNeedsDisplay();
 }
@@ -33,6 +34,7 @@ void TextView::setText(std::string text)
 void TextView::setFont(graphics::Font font)
 {
     m_font = std::move(font);
+    m_lineStarts.clear();
     updateContentSize();
     setNeedsDisplay();
 }
@@ -93,11 +95,13 @@ void TextView::insertText(const std::string& text)
     if (text.empty())
         return;
     auto protector = shared_from_this();
-    TextRange range { foundation::codePointCount(m_text), 0 };
+    TextRange range { m_codePointCount, 0 };
     if (auto delegate = m_textDelegate.lock(); delegate && !delegate->shouldChangeTextInRange(*this, range, text))
         return;
+    const std::size_t changedAt = m_text.size();
     m_text += text;
-    updateContentSize();
+    m_codePointCount += foundation::codePointCount(text);
+    updateContentSize(changedAt);
     setNeedsDisplay();
     if (auto delegate = m_textDelegate.lock())
         delegate->textViewDidChange(*this);
@@ -105,15 +109,24 @@ void TextView::insertText(const std::string& text)
 
 void TextView::deleteBackward()
 {
-    std::size_t count = foundation::codePointCount(m_text);
+    const std::size_t count = m_codePointCount;
     if (count == 0)
         return;
     auto protector = shared_from_this();
     TextRange range { count - 1, 1 };
     if (auto delegate = m_textDelegate.lock(); delegate && !delegate->shouldChangeTextInRange(*this, range, {}))
         return;
-    m_text = foundation::prefixByCodePoints(m_text, count - 1);
-    updateContentSize();
+    // The last code point begins at the last byte that continues none; a text that begins with a stray
+    // continuation byte counts differently and is cut as the count says.
+    std::size_t last = m_text.size() - 1;
+    while (last > 0 && (static_cast<unsigned char>(m_text[last]) & 0xC0) == 0x80)
+        --last;
+    if ((static_cast<unsigned char>(m_text[0]) & 0xC0) == 0x80)
+        m_text = foundation::prefixByCodePoints(m_text, count - 1);
+    else
+        m_text.resize(last);
+    m_codePointCount = count - 1;
+    updateContentSize(m_text.size());
     setNeedsDisplay();
     if (auto delegate = m_textDelegate.lock())
         delegate->textViewDidChange(*this);
@@ -128,12 +141,23 @@ void TextView::touchesEnded(const TouchSet& touches, const Event& event)
         becomeFirstResponder();
 }
 
-void TextView::updateContentSize()
+void TextView::updateContentSize(std::size_t changedAt)
 {
-    double width = std::max(0.0, bounds().width() - 2 * textInset);
-    graphics::Size text = graphics::TextMetrics::sizeWithFont(m_text, m_font,
-        { width, std::numeric_limits<double>::max() }, graphics::LineBreakMode::WordWrap);
-    setContentSize({ bounds().width(), text.height + 2 * textInset });
+    const double width = std::max(0.0, bounds().width() - 2 * textInset);
+    if (width != m_wrappedWidth)
+        m_lineStarts.clear();
+    m_wrappedWidth = width;
+    // A change at the end moves at most the line it falls on and the two before it (a shortened word can move
+    // back up a line, and the line above it may then take that word).
+    auto changedLine = std::upper_bound(m_lineStarts.begin(), m_lineStarts.end(), changedAt);
+    auto restartLine = changedLine - std::min<std::ptrdiff_t>(changedLine - m_lineStarts.begin(), 3);
+    const std::size_t restart = restartLine == m_lineStarts.end() ? 0 : *restartLine;
+    m_lineStarts.erase(restartLine, m_lineStarts.end());
+    for (const auto& line : graphics::TextMetrics::wrap(std::string_view(m_text).substr(restart), m_font, width,
+             graphics::LineBreakMode::WordWrap))
+        m_lineStarts.push_back(restart + line.start);
+    const double height = graphics::TextMetrics::roundUp(m_font.lineHeight() * static_cast<double>(m_lineStarts.size()));
+    setContentSize({ bounds().width(), height + 2 * textInset });
 }
 
 void TextView::layoutSubviews() { updateContentSize(); }

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -52,10 +53,16 @@ public:
     void describe(ViewDescription& description) const override;
 
 private:
-    void updateContentSize();
+    // Wraps the text from the earliest line that `changedAt` (a byte offset where the text began to differ)
+    // can move, keeping the lines before it.
+    void updateContentSize(std::size_t changedAt = 0);
 
     std::weak_ptr<TextViewDelegate> m_textDelegate;
     std::string m_text;
+    std::size_t m_codePointCount = 0;
+    // Where each wrapped line begins (bytes), at the wrap width below; empty when nothing is measured yet.
+    std::vector<std::size_t> m_lineStarts;
+    double m_wrappedWidth = -1;
     graphics::Font m_font = graphics::Font::named("Helvetica", 12);
     graphics::Color m_textColor = graphics::Color::black();
     TextAlignment m_textAlignment = TextAlignment::Left;

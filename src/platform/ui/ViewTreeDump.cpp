@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <unordered_set>
+#include <vector>
 
 namespace ui {
 
@@ -39,6 +41,62 @@ void forEachShownChild(const View& view, HiddenViews hidden, Visit&& visit)
         visit(*child);
     }
 }
+
+// The views the screen shows something of, with the views around them: a view shows when some of it lies inside
+// the root and its clipping superviews and it is not entirely under an opaque view drawn after it (one with an
+// opaque background, itself shown at full alpha).
+class ShownViews {
+public:
+    explicit ShownViews(const View& root)
+    {
+        collect(root, root.bounds(), true, root);
+        for (std::size_t i = 0; i < m_drawn.size(); ++i) {
+            const Drawn& drawn = m_drawn[i];
+            if (drawn.shown.isEmpty() || coveredAfter(i))
+                continue;
+            for (const View* v = drawn.view; v && m_shown.insert(v).second; v = v == &root ? nullptr : v->superview()) { }
+        }
+    }
+
+    bool contains(const View& view) const { return m_shown.contains(&view); }
+
+private:
+    struct Drawn {
+        const View* view;
+        graphics::Rect shown;
+        bool opaque;
+    };
+
+    // In drawing order: a view before what it holds, a later subview after an earlier one with all it holds.
+    void collect(const View& view, const graphics::Rect& clip, bool opaqueAlpha, const View& root)
+    {
+        if (view.isHidden() || view.alpha() < 0.01)
+            return;
+        opaqueAlpha = opaqueAlpha && view.alpha() >= 1;
+        graphics::Rect frame = &view == &root ? view.bounds() : view.convertRectToView(view.bounds(), &root);
+        graphics::Rect shown = frame.intersection(clip);
+        const auto& background = view.backgroundColor();
+        m_drawn.push_back({ &view, shown, opaqueAlpha && background && background->alpha() >= 1 });
+        graphics::Rect childClip = view.clipsToBounds() ? shown : clip;
+        if (childClip.isEmpty())
+            return;
+        for (const auto& child : view.subviews())
+            collect(*child, childClip, opaqueAlpha, root);
+    }
+
+    bool coveredAfter(std::size_t index) const
+    {
+        const graphics::Rect& shown = m_drawn[index].shown;
+        for (std::size_t j = index + 1; j < m_drawn.size(); ++j) {
+            if (m_drawn[j].opaque && m_drawn[j].shown.contains(shown))
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<Drawn> m_drawn;
+    std::unordered_set<const View*> m_shown;
+};
 
 void appendStringMember(std::string& out, const char* key, const std::optional<std::string>& value)
 {
@@ -112,7 +170,7 @@ void appendQuoted(std::string& out, const char* key, const std::optional<std::st
     foundation::appendJsonString(out, *value);
 }
 
-void appendOutline(std::string& out, const View& view, bool isRoot, HiddenViews hidden, int depth)
+void appendOutline(std::string& out, const View& view, bool isRoot, const ShownViews& shownViews, int depth)
 {
     Node node(view, isRoot);
     const ViewDescription& d = node.description;
@@ -148,7 +206,10 @@ void appendOutline(std::string& out, const View& view, bool isRoot, HiddenViews 
         out += " loading";
     appendQuoted(out, "placeholder", d.placeholder);
     out += '\n';
-    forEachShownChild(view, hidden, [&](const View& child) { appendOutline(out, child, false, hidden, depth + 1); });
+    forEachShownChild(view, HiddenViews::Omit, [&](const View& child) {
+        if (shownViews.contains(child))
+            appendOutline(out, child, false, shownViews, depth + 1);
+    });
 }
 
 }
@@ -182,10 +243,10 @@ std::string ViewTreeDump::json(const View& root, HiddenViews hidden)
     return out;
 }
 
-std::string ViewTreeDump::outline(const View& root, HiddenViews hidden)
+std::string ViewTreeDump::outline(const View& root)
 {
     std::string out;
-    appendOutline(out, root, true, hidden, 0);
+    appendOutline(out, root, true, ShownViews(root), 0);
     return out;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/WebEngineLoader.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PendingWork.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Thread.h"
@@ -8,12 +9,16 @@
 #include "platform/ui/WebEngine.h"
 #include "platform/ui/WebView.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #ifndef PORTAL_WEB_ENGINE_MODULE
@@ -35,13 +40,27 @@ struct Preparation {
     std::string error;
 };
 
+// The run loop's source while the engine starts: each turn of the loop runs one step of the start.
+class Starter final : public foundation::RunLoopSource {
+public:
+    bool dispatchReady() override;
+    void waitAndDispatch(double seconds) override;
+    void wake() override;
+};
+
 struct State {
     std::mutex mutex;
     std::condition_variable changed;
     Stage stage = Stage::NotStarted;
     Preparation preparation;
-    WebEngine* engine = nullptr;
     std::string error;
+    // The woken flag is guarded by the mutex; the rest belongs to the main thread.
+    bool woken = false;
+    bool created = false;
+    WebEngine* engine = nullptr;
+    Starter starter;
+    std::optional<foundation::PendingWork> work;
+    std::vector<std::function<void(WebEngine*)>> waiting;
 };
 
 State& state()
@@ -143,45 +162,94 @@ void finishPreparing(State& s, Preparation preparation)
     s.changed.notify_all();
 }
 
-void finishOnMainThread(State& s, bool prewarm)
+WebEngineConfiguration configurationFor(const Preparation& preparation)
+{
+    WebEngineConfiguration configuration;
+    configuration.displayName = preparation.displayName;
+    configuration.userAgent = WebView::defaultUserAgent();
+    if (foundation::Sandbox::hasHome()) {
+        configuration.cacheDirectory = (foundation::Sandbox::caches() / "WebKit").string();
+        configuration.dataDirectory = (foundation::Sandbox::home() / "Library" / "WebKit").string();
+    } else {
+        auto scratch = std::filesystem::temp_directory_path() / ("portal-webkit-" + std::to_string(::getpid()));
+        configuration.cacheDirectory = (scratch / "Caches").string();
+        configuration.dataDirectory = (scratch / "Data").string();
+    }
+    return configuration;
+}
+
+// The main thread's part, once the background part is done, in steps: GTK and the context, then the kept page and
+// the pages that wait. Returns false when nothing was left to do.
+bool finishStep(State& s)
 {
     Preparation preparation;
     {
-        std::unique_lock lock(s.mutex);
-        s.changed.wait(lock, [&] { return s.stage != Stage::Preparing; });
-        if (s.stage == Stage::Done)
-            return;
+        std::lock_guard lock(s.mutex);
+        if (s.stage != Stage::Prepared)
+            return false;
         preparation = s.preparation;
     }
-    WebEngine* engine = nullptr;
-    std::string error = preparation.error;
-    if (preparation.create) {
-        if (needsPrivateDisplay())
-            PrivateDisplay::exportEnvironment();
-        WebEngineConfiguration configuration;
-        configuration.displayName = preparation.displayName;
-        configuration.userAgent = WebView::defaultUserAgent();
-        if (foundation::Sandbox::hasHome()) {
-            configuration.cacheDirectory = (foundation::Sandbox::caches() / "WebKit").string();
-            configuration.dataDirectory = (foundation::Sandbox::home() / "Library" / "WebKit").string();
-        } else {
-            auto scratch = std::filesystem::temp_directory_path() / ("portal-webkit-" + std::to_string(::getpid()));
-            configuration.cacheDirectory = (scratch / "Caches").string();
-            configuration.dataDirectory = (scratch / "Data").string();
+    if (!s.created) {
+        s.created = true;
+        std::string error = preparation.error;
+        if (preparation.create) {
+            if (needsPrivateDisplay())
+                PrivateDisplay::exportEnvironment();
+            s.engine = preparation.create(configurationFor(preparation), &error);
         }
-        engine = preparation.create(configuration, &error);
+        if (!s.engine) {
+            foundation::Log::log("web views cannot run: ", error);
+            std::lock_guard lock(s.mutex);
+            s.error = error;
+        }
+        return true;
     }
-    if (engine) {
-        foundation::RunLoop::main().setSource(engine);
-        if (prewarm)
-            engine->prewarm();
+    if (s.engine) {
+        foundation::RunLoop::main().setSource(s.engine);
+        s.engine->prewarm();
     } else {
-        foundation::Log::log("web views cannot run: ", error);
+        foundation::RunLoop::main().setSource(nullptr);
     }
+    {
+        std::lock_guard lock(s.mutex);
+        s.stage = Stage::Done;
+    }
+    s.work.reset();
+    auto waiting = std::exchange(s.waiting, {});
+    for (auto& ready : waiting)
+        ready(s.engine);
+    return true;
+}
+
+void finishNow(State& s)
+{
+    {
+        std::unique_lock lock(s.mutex);
+        s.changed.wait(lock, [&] { return s.stage != Stage::Preparing; });
+    }
+    while (finishStep(s)) { }
+}
+
+bool Starter::dispatchReady() { return finishStep(state()); }
+
+void Starter::waitAndDispatch(double seconds)
+{
+    State& s = state();
+    {
+        std::unique_lock lock(s.mutex);
+        s.changed.wait_for(lock, std::chrono::duration<double>(std::max(0.0, seconds)), [&] {
+            return s.stage != Stage::Preparing || std::exchange(s.woken, false);
+        });
+    }
+    dispatchReady();
+}
+
+void Starter::wake()
+{
+    State& s = state();
     std::lock_guard lock(s.mutex);
-    s.engine = engine;
-    s.error = engine ? std::string() : error;
-    s.stage = Stage::Done;
+    s.woken = true;
+    s.changed.notify_all();
 }
 
 }
@@ -195,18 +263,36 @@ void WebEngineLoader::startInBackground()
         if (s.stage != Stage::NotStarted)
             return;
     }
+    // Settle waits for the engine; its steps run between turns of the main loop, not in one long stretch.
+    s.work.emplace();
+    foundation::RunLoop::main().setSource(&s.starter);
     bool privateDisplay = beginPreparing(s);
     {
         std::lock_guard lock(s.mutex);
-        if (s.stage != Stage::Preparing) {
-            foundation::RunLoop::main().post([&s] { finishOnMainThread(s, true); });
+        if (s.stage != Stage::Preparing)
             return;
-        }
     }
     foundation::Thread::detach([&s, privateDisplay] {
         finishPreparing(s, prepare(privateDisplay));
-        foundation::RunLoop::main().post([&s] { finishOnMainThread(s, true); });
+        foundation::RunLoop::main().wakeUp();
     });
+}
+
+void WebEngineLoader::whenStarted(std::function<void(WebEngine*)> ready)
+{
+    foundation::RunLoop::assertMainThread();
+    State& s = state();
+    bool done;
+    {
+        std::lock_guard lock(s.mutex);
+        done = s.stage == Stage::Done;
+    }
+    if (done) {
+        ready(s.engine);
+        return;
+    }
+    s.waiting.push_back(std::move(ready));
+    startInBackground();
 }
 
 WebEngine* WebEngineLoader::engine()
@@ -228,8 +314,7 @@ WebEngine* WebEngineLoader::engine()
             finishPreparing(s, prepare(privateDisplay));
         }
     }
-    finishOnMainThread(s, false);
-    std::lock_guard lock(s.mutex);
+    finishNow(s);
     return s.engine;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace ui {
@@ -10,10 +11,15 @@ class WebEngine;
 // then makes the engine the main run loop's source. Main thread.
 class WebEngineLoader {
 public:
-    // Starts the display and the module's loading in the background and finishes on the main thread later,
-    // so that the first web view is ready sooner. Does nothing once started.
+    // Starts the display and the module's loading in the background; the rest runs on the main thread in steps
+    // between turns of the main run loop (a posted call or a touch waits for one step, not for the whole start).
+    // Does nothing once started.
     static void startInBackground();
-    // The engine, finished now if need be; nullptr when web views cannot run here (see error()).
+    // Calls `ready` with the engine (nullptr when web views cannot run here) once it has started, at once when it
+    // has; starts it in the background if need be. Main thread.
+    static void whenStarted(std::function<void(WebEngine*)> ready);
+    // The engine, finished now if need be (the calls waiting in whenStarted run first); nullptr when web views
+    // cannot run here (see error()).
     static WebEngine* engine();
     // Why the engine cannot run ("no display for web views: …"); empty while it can.
     static std::string error();

@@ -15,6 +15,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <utility>
 
 namespace ui {
 
@@ -116,11 +117,27 @@ std::shared_ptr<WebView> WebView::create(const graphics::Rect& frame)
     view->m_scrollView = scrollView;
     view->addSubview(scrollView);
     view->m_client = std::make_unique<Client>(std::weak_ptr<WebView>(view));
-    if (WebEngine* engine = WebEngineLoader::engine()) {
-        view->m_page = engine->createPage(*view->m_client);
-        view->layoutSubviews();
-    }
+    // A screen that makes a web view while the engine starts shows at once; only its page waits.
+    view->m_waitingForEngine = true;
+    WebEngineLoader::whenStarted([weakView = std::weak_ptr<WebView>(view)](WebEngine* engine) {
+        if (auto self = weakView.lock())
+            self->engineStarted(engine);
+    });
     return view;
+}
+
+void WebView::engineStarted(WebEngine* engine)
+{
+    m_waitingForEngine = false;
+    auto load = std::exchange(m_waitingLoad, std::nullopt);
+    if (engine) {
+        m_page = engine->createPage(*m_client);
+        layoutSubviews();
+    }
+    if (!load)
+        return;
+    m_loadWork.reset();
+    loadRequest(*load);
 }
 
 std::string WebView::defaultUserAgent()
@@ -168,6 +185,11 @@ void WebView::loadRequest(const foundation::UrlRequest& request)
     }
     if (url().empty() || engineShows(scheme))
         m_request = request;
+    if (!m_page && m_waitingForEngine) {
+        m_waitingLoad = request;
+        m_loadWork.emplace();
+        return;
+    }
     if (!m_page) {
         failWithoutEngine(request);
         return;
@@ -202,6 +224,10 @@ void WebView::reload()
 
 void WebView::stopLoading()
 {
+    if (m_waitingLoad) {
+        m_waitingLoad.reset();
+        m_loadWork.reset();
+    }
     if (!m_page)
         return;
     m_page->stop();
@@ -235,6 +261,9 @@ std::string WebView::pageTitle() const
 
 std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view script)
 {
+    // Synchronous: the script waits for the engine.
+    if (m_waitingForEngine)
+        WebEngineLoader::engine();
     if (!m_page) {
         foundation::Log::log("script not run: ", WebEngineLoader::error());
         return {};

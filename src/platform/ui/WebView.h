@@ -18,11 +18,13 @@ namespace ui {
 class ScrollView;
 class WebElement;
 class WebPage;
+class WebEngine;
 class WebScrollView;
 struct WebNavigationAction;
 
 // A web page with real HTML, CSS and JavaScript (the web engine in an offscreen page sized to the frame). The
-// engine is started when the first web view is made (see prepareEngine). The delegate (weak) hears every
+// engine is started when the first web view is made (see prepareEngine); a web view made meanwhile gets its page
+// once the engine has started, and its loads wait for it. The delegate (weak) hears every
 // navigation first and then the load's start and end, always as posted calls. A navigation allowed to an address
 // the engine does not show (other than http, https, about and file) starts no load; "tel:" and "sms:" go to the
 // application's address opener when a person tapped a link, and are refused and logged when the page asked. A touch that ends on the page, and was not taken by a gesture recogniser or a
@@ -95,6 +97,8 @@ private:
     void loadFinished();
     void loadFailed(const foundation::Error& error);
     void failWithoutEngine(const foundation::UrlRequest& request);
+    // Makes the page once the engine has started, and asks it for the load asked for meanwhile.
+    void engineStarted(WebEngine* engine);
     void scrollViewOffsetChanged();
     void deliverClick(graphics::Point pointInView);
     enum class NavigationSource { Click, Script };
@@ -118,6 +122,9 @@ private:
     std::shared_ptr<ScrollView> m_scrollView;
     std::vector<std::shared_ptr<WebElement>> m_elements;
     foundation::UrlRequest m_request;
+    // Asked for before the engine had started: loaded as soon as there is a page.
+    std::optional<foundation::UrlRequest> m_waitingLoad;
+    bool m_waitingForEngine = false;
     // The engine navigates or loads: settle and runUntil wait for it.
     std::optional<foundation::PendingWork> m_loadWork;
     // Counts the checks whether a load is under way; only the latest may end the load work.

@@ -158,6 +158,56 @@ TEST(JsonTests, SkipsByteOrderMarkAndReadsData)
     EXPECT_EQ(*fromData, Value(Array { "x" }));
 }
 
+TEST(JsonTests, TextWithRoomBehindItReadsAsACopyDoes)
+{
+    // A string with spare capacity is read where it is; the text itself must not read differently.
+    for (const char* json : { "{\"a\":[1,\"x\"]}", "\xEF\xBB\xBF[true]", "[18446744073709551616,{\"b\":null}]", "[1] x", "[1",
+             "{\"a\":18446744073709551616 \"b\":1}", "" }) {
+        std::string roomy = json;
+        roomy.reserve(roomy.size() + 100);
+        const Data data(roomy.begin(), roomy.end());
+        const auto copied = JsonReader::parse(std::string_view(json));
+        EXPECT_EQ(JsonReader::parse(roomy), copied) << json;
+        EXPECT_EQ(JsonReader::parse(data), copied) << json;
+    }
+}
+
+TEST(JsonTests, RowsReadTogetherStandAlone)
+{
+    // Rows are made in blocks with their neighbours; each must still read, change and live as a value of its own.
+    std::string json = "[";
+    for (int i = 0; i < 130; ++i) {
+        json += i % 3 == 0 ? "{\"id\":" + std::to_string(i) + ",\"title\":\"t" + std::to_string(i) + "\"}"
+            : i % 3 == 1 ? "{\"title\":\"t" + std::to_string(i) + "\",\"id\":" + std::to_string(i) + "}"
+                         : "{\"id\":0,\"title\":\"t" + std::to_string(i) + "\",\"id\":" + std::to_string(i) + ",\"more\":{\"n\":[" + std::to_string(i) + "]}}";
+        json += i + 1 < 130 ? "," : ",7,{}]";
+    }
+    auto expected = [](int i) {
+        Dictionary row { { "id", i }, { "title", "t" + std::to_string(i) } };
+        if (i % 3 == 2)
+            row.set("more", Dictionary { { "n", Array { i } } });
+        return Value(row);
+    };
+    std::vector<Value> kept;
+    {
+        auto reply = JsonReader::parse(json);
+        ASSERT_TRUE(reply);
+        ASSERT_EQ(reply->size(), 132u);
+        for (int i = 0; i < 130; ++i)
+            EXPECT_EQ((*reply)[i], expected(i)) << i;
+        EXPECT_EQ((*reply)[130], Value(7));
+        EXPECT_EQ((*reply)[131], Value(Dictionary {}));
+        for (int i : { 0, 63, 64, 129 })
+            kept.push_back((*reply)[i]);
+    }
+    kept[1].set("title", "changed");
+    kept[2].mutableDictionary().remove("id");
+    EXPECT_EQ(kept[0], expected(0));
+    EXPECT_EQ(kept[1], Value(Dictionary { { "id", 63 }, { "title", "changed" } }));
+    EXPECT_EQ(kept[2], Value(Dictionary { { "title", "t64" } }));
+    EXPECT_EQ(kept[3], expected(129));
+}
+
 TEST(JsonTests, WritesJsonInEachStyle)
 {
     const Value value(Dictionary {

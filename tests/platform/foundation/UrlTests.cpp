@@ -212,3 +212,36 @@ TEST(UrlTests, PercentEscapingAndUnescaping)
     for (const auto& c : unescapes)
         EXPECT_EQ(percentUnescape(c.escaped), c.expected) << c.escaped;
 }
+
+TEST(UrlTests, LoopbackHostsAreKnownByAddress)
+{
+    const struct {
+        const char* host;
+        bool loopback;
+    } cases[] = {
+        { "localhost", true },
+        { "LocalHost", true },
+        { "127.0.0.1", true },
+        { "127.255.3.4", true },
+        { "::1", true },
+        { "[::1]", true },
+        { "0:0:0:0:0:0:0:1", true },
+        { "::ffff:127.0.0.1", true },
+        { "[::FFFF:127.9.8.7]", true },
+        { "128.0.0.1", false },
+        { "10.0.0.1", false },
+        { "::2", false },
+        { "::ffff:10.0.0.1", false },
+        { "::", false },
+        { "127.0.0.1.example.com", false },
+        { "localhost.example.com", false },
+        { "example.com", false },
+        { "[::1", false },
+        { "", false },
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(isLoopbackHost(test.host), test.loopback) << test.host;
+    // The host of an address as the parser gives it.
+    EXPECT_TRUE(isLoopbackHost(Url::create("http://[::1]:8080/register")->host()));
+}
+

@@ -56,6 +56,14 @@ TEST(TextMetricsTests, WrapsByWordsCharactersAndLineBreaks)
             EXPECT_LE(line.width, c.width + 1e-9) << c.name;
         }
         EXPECT_EQ(texts, c.lines) << c.name;
+        // Wrapping again from where a line begins gives the same lines from there on.
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            std::vector<std::string> rest;
+            for (const auto& line : TextMetrics::wrap(std::string_view(c.text).substr(lines[k].start), font, c.width, c.mode))
+                rest.push_back(line.text);
+            EXPECT_EQ(rest, std::vector<std::string>(texts.begin() + static_cast<std::ptrdiff_t>(k), texts.end()))
+                << c.name << ", from line " << k;
+        }
     }
 }
 

@@ -84,3 +84,39 @@ TEST(TextViewTests, OnlyAnEditableTextViewTakesTheKeyboardOnATap)
     view->setEditable(false);
     EXPECT_FALSE(view->isFirstResponder());
 }
+
+TEST(TextViewTests, TypedTextMeasuresAsTheSameTextSetWhole)
+{
+    // Typing re-wraps only the end of the text; whatever is typed or deleted, the height must be the whole text's.
+    const char* texts[] = {
+        "words that wrap onto several lines of a narrow view, one after another",
+        "averyveryverylongwordthatbreaksbycharactersoverlines then short",
+        "中文一行一行地换行，夹着English words和标点。",
+        "a\n\nindented\n    paragraph\r\nend\n",
+        "short then averyveryverylongwordthatbreaks x",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        auto typed = TextView::create({ 0, 0, 90, 40 });
+        auto whole = TextView::create({ 0, 0, 90, 40 });
+        std::vector<std::string> steps;
+        for (std::size_t i = 0; text[i];) {
+            std::size_t next = i + 1;
+            while (text[next] && (static_cast<unsigned char>(text[next]) & 0xC0) == 0x80)
+                ++next;
+            typed->insertText(std::string(text + i, next - i));
+            steps.push_back(typed->text());
+            whole->setText(typed->text());
+            ASSERT_EQ(typed->contentSize().height, whole->contentSize().height) << "typed up to " << next;
+            i = next;
+        }
+        steps.pop_back();
+        while (!steps.empty()) {
+            typed->deleteBackward();
+            ASSERT_EQ(typed->text(), steps.back());
+            whole->setText(steps.back());
+            ASSERT_EQ(typed->contentSize().height, whole->contentSize().height) << "deleted down to " << steps.back();
+            steps.pop_back();
+        }
+    }
+}

@@ -1,8 +1,8 @@
 #include "platform/ui/ViewTreeDump.h"
 
+#include "platform/driver/DeviceDriver.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
-#include "platform/driver/DeviceDriver.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ViewController.h"
@@ -90,6 +90,48 @@ TEST_F(ViewTreeDumpTests, OutlineIndentsOneNodePerLine)
         "    Button [20, 150, 80, 40] title=\"No\" disabled\n"
         "    View [0.33, 200, 50, 50] tag=7 alpha=0.5\n"
         "      Label [5.33, 205, 20, 10] text=\"Inner\"\n");
+}
+
+TEST(ViewTreeDumpScreen, OutlineLeavesOutWhatTheScreenDoesNotShowAndTheTreeKeepsIt)
+{
+    support::Simulator sim;
+    auto controller = ui::ViewController::create();
+    sim.showController(controller);
+    const auto& root = controller->view();
+    auto label = [](const Rect& frame, const char* text) {
+        auto made = ui::Label::create(frame);
+        made->setText(text);
+        return made;
+    };
+    // An earlier page with a label under the front page, one sticking out below it and one below the screen.
+    auto earlier = ui::View::create({ 0, 0, 320, 500 });
+    earlier->addSubview(label({ 10, 10, 100, 20 }, "Covered"));
+    earlier->addSubview(label({ 10, 490, 100, 20 }, "Sticks out"));
+    earlier->addSubview(label({ 10, 600, 100, 20 }, "Below the screen"));
+    root->addSubview(earlier);
+    // Laid over it: an opaque page, and a see-through one that covers nothing.
+    auto front = ui::View::create({ 0, 0, 320, 500 });
+    front->setBackgroundColor(graphics::Color::white());
+    front->addSubview(label({ 10, 10, 100, 20 }, "Front"));
+    root->addSubview(front);
+    auto glass = ui::View::create({ 0, 0, 320, 568 });
+    glass->setBackgroundColor(graphics::Color::fromWhite(1, 0.5));
+    root->addSubview(glass);
+
+    EXPECT_EQ(sim.screen(),
+        "Window [0, 0, 320, 568]\n"
+        "  View <ViewController> [0, 0, 320, 568]\n"
+        "    View [0, 0, 320, 500]\n"
+        "      Label [10, 490, 100, 20] text=\"Sticks out\"\n"
+        "    View [0, 0, 320, 500]\n"
+        "      Label [10, 10, 100, 20] text=\"Front\"\n"
+        "    View [0, 0, 320, 568]\n");
+    for (const char* kept : { "Covered", "Below the screen" })
+        EXPECT_NE(sim.tree().find(kept), std::string::npos) << kept;
+
+    // Half transparent, the front page covers nothing any more.
+    front->setAlpha(0.5);
+    EXPECT_NE(sim.screen().find("Covered"), std::string::npos);
 }
 
 TEST_F(ViewTreeDumpTests, TextAndTagQueriesFindOnlyVisibleViews)
