@@ -328,12 +328,12 @@ void WebView::awaitLoad()
 void WebView::confirmLoad()
 {
     // The engine reports no end for what starts no load (a step within the page, a navigation stopped before it
-    // began). It takes its requests in order: once the page answered a script sent after this one, a load the
-    // engine does not have under way is over; one asked for and not yet started is looked at again.
+    // began): a moment after the ask, a load the engine does not have under way is over, and one it has but has
+    // not started is looked at again.
     std::uint64_t ask = ++m_loadAsks;
     std::weak_ptr<View> weakSelf = weak_from_this();
-    m_page->evaluateInBackground("", [weakSelf, ask] {
-        // Called from inside the engine's events, after the load events that came before: go on from the run loop.
+    m_page->runAfter(loadLookAgain, [weakSelf, ask] {
+        // Called from inside the engine's events: go on from the run loop, after the load events before it.
         foundation::RunLoop::main().post([weakSelf, ask] {
             auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
             if (!self || !self->m_page || ask != self->m_loadAsks || !self->m_loadWork)
@@ -341,11 +341,7 @@ void WebView::confirmLoad()
             if (!self->m_page->isLoading())
                 self->m_loadWork.reset();
             else if (!self->m_pageStarted)
-                self->m_page->runAfter(loadLookAgain, [weakSelf, ask] {
-                    auto again = std::static_pointer_cast<WebView>(weakSelf.lock());
-                    if (again && ask == again->m_loadAsks)
-                        again->confirmLoad();
-                });
+                self->confirmLoad();
         });
     });
 }

@@ -32,6 +32,9 @@ ui::WebViewNavigationType navigationType(WebKitNavigationType type)
 
 std::string text(const char* value) { return value ? value : ""; }
 
+// Real seconds after a stop within which the engine's questions are about navigations it had begun.
+constexpr double staleDecisionSeconds = 0.5;
+
 bool isBlank(const std::string& url) { return url.rfind("about:", 0) == 0; }
 
 }
@@ -101,13 +104,15 @@ void GtkWebPage::stop()
 {
     webkit_web_view_stop_loading(m_view);
     // The engine still asks about a navigation it had begun, and answered yes it would hang as a load that never
-    // starts: what it asks before it answered a script sent after the stop is refused unasked.
+    // starts: what it asks before it answered a script sent after the stop, or for a moment, is refused unasked.
     auto stopped = std::make_shared<bool>(true);
     m_stopped = stopped;
-    evaluateInBackground("", [this, weakStopped = std::weak_ptr<bool>(stopped)] {
+    auto end = [this, weakStopped = std::weak_ptr<bool>(stopped)] {
         if (weakStopped.lock())
             m_stopped.reset();
-    });
+    };
+    evaluateInBackground("", end);
+    runAfter(staleDecisionSeconds, end);
 }
 
 void GtkWebPage::goBack()
