@@ -1,15 +1,12 @@
 #include "app/StringsXML.h"
 
-#include "platform/foundation/Bundle.h"
+#include "app/BundleXmlFile.h"
 
 foundation::Value StringsXML::jiexiStringsXML(const std::string& fileName)
 {
     xmlDic = foundation::Dictionary {};
     StrKey.reset();
-    if (auto path = foundation::Bundle::mainBundle().pathForResource(fileName, "xml")) {
-        foundation::XmlEventReader reader(*this);
-        reader.parseFile(*path);
-    }
+    app::parseBundleXml(fileName, *this);
     return xmlDic;
 }
 

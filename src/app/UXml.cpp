@@ -1,6 +1,6 @@
 #include "app/UXml.h"
 
-#include "platform/foundation/Bundle.h"
+#include "app/BundleXmlFile.h"
 
 namespace {
 
@@ -16,10 +16,7 @@ foundation::Array UXml::jiexiXML(const std::string& fileName, const std::string&
 {
     array.clear();
     filetystr = two;
-    if (auto path = foundation::Bundle::mainBundle().pathForResource(fileName, "xml")) {
-        foundation::XmlEventReader reader(*this);
-        reader.parseFile(*path);
-    }
+    app::parseBundleXml(fileName, *this);
     return array;
 }
 

@@ -6,6 +6,7 @@
 #include "content/GNNewListViewController.h"
 #include "content/GNPdcListViewController.h"
 #include "content/GNPdcViewController.h"
+#include "content/ListCacheReader.h"
 #include "content/ListCacheWriter.h"
 #include "content/RQNewsViewController.h"
 #include "content/RQProductViewController.h"
@@ -145,6 +146,7 @@ void BlockListViewController::viewDidLoad()
 
     buildHeader();
     m_Stitle.clear();
+    m_rowsAsRead = false;
     readCacheAtOpening();
     buildTable(headerHeight());
 
@@ -232,19 +234,27 @@ void BlockListViewController::buildTable(double top)
     view()->addSubview(m_aTableView);
 }
 
-std::optional<Array> BlockListViewController::readCache() const
+std::optional<Array> BlockListViewController::readCache()
 {
     auto path = cachePath();
     if (path.empty())
         return std::nullopt;
     ListCacheWriter::shared().waitUntilWritten(path);
-    Value rows;
-    if (auto roots = foundation::KeyedArchive::read(path))
-        rows = (*roots)["collect" + m_aID];
-    if (!rows.array() || rows.array()->empty())
-        return std::nullopt;
-    // The archive is gone by now: the rows move out rather than being copied beside it.
-    return std::move(rows.mutableArray());
+    return m_cacheReader.read(path, "collect" + m_aID);
+}
+
+void BlockListViewController::takeCacheAgain()
+{
+    const auto path = cachePath();
+    if (!path.empty())
+        ListCacheWriter::shared().waitUntilWritten(path);
+    // Rows shown as they were read from a file unchanged since are what reading it again would give.
+    if (m_rowsAsRead && m_cacheReader.unchangedSinceRead(path))
+        return;
+    // The rows shown go before the cache is read again, so that a long list is never held twice.
+    m_Stitle = Array();
+    m_Stitle = readCache().value_or(Array());
+    m_rowsAsRead = !m_Stitle.empty();
 }
 
 void BlockListViewController::readCacheAtOpening()
@@ -255,6 +265,7 @@ void BlockListViewController::readCacheAtOpening()
         return;
     }
     m_Stitle = std::move(*cached);
+    m_rowsAsRead = true;
     const Value& first = m_Stitle.front();
     if (m_configuration.flagFromRow0)
         m_flag = describe(first["flag"]);
@@ -333,9 +344,7 @@ void BlockListViewController::loadData()
         Value since = m_aUpdataTime.isAbsent() ? Value("") : m_aUpdataTime;
         std::string changed = news ? json->newsUpdatajosn(since, m_aID) : json->productUpdatajosn(since, m_aID);
         if (changed == "0") {
-            // The rows shown go before the cache is read again, so that a long list is never held twice.
-            m_Stitle = Array();
-            m_Stitle = readCache().value_or(Array());
+            takeCacheAgain();
             m_aTableView->reloadData();
         } else if (m_configuration.changedCheckLoad == Page1Thread::Background) {
             startBackgroundPage1();
@@ -355,8 +364,10 @@ void BlockListViewController::loadData()
         auto json = fetcher();
         std::string page = std::to_string(m_page);
         Value reply = news ? json->json(page, m_URLString) : json->json3(page, m_URLString);
-        if (const Array* rows = reply["Table"].array())
+        if (const Array* rows = reply["Table"].array()) {
             m_Stitle.insert(m_Stitle.end(), rows->begin(), rows->end());
+            m_rowsAsRead = false;
+        }
     }
     if (m_page >= m_pageNum + 1) {
         m_aTableView->setEndMark(true);
@@ -388,6 +399,7 @@ std::optional<BlockListViewController::Page1> BlockListViewController::fetchPage
 void BlockListViewController::takePage1(const Page1& page1, bool reload)
 {
     m_Stitle = page1.rows;
+    m_rowsAsRead = false;
     if (m_configuration.flagFromRow0 && !m_Stitle.empty())
         m_flag = describe(m_Stitle.front()["flag"]);
     // Without a cache at opening there was no start time for the change check; the first page 1 gives it.
@@ -537,8 +549,10 @@ void BlockListViewController::openRow(std::size_t index)
         auto address = describe(config["phoneipaddress"]) + (news ? "/NewsDetail.aspx?nid=" : "/ProductsDetial.aspx?pid=")
             + describe(row["id"]) + "&apps_id=" + describe(config["appsid"]);
         // Only the row in memory learns its kind; the list cache keeps the rows as the server sent them.
-        if (row.isDictionary())
+        if (row.isDictionary()) {
             row.set("collectType", news ? "new" : "product");
+            m_rowsAsRead = false;
+        }
         auto title = m_configuration.detailTitle == DetailTitle::Title ? describe(row["title"])
                                                                        : describe(row["block_name"]) + "详情";
         auto detail = RQNewsListViewController::create(address, 1, row, title);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/BlockListConfiguration.h"
+#include "content/ListCacheReader.h"
 #include "platform/foundation/Value.h"
 #include "platform/kits/PullToRefreshTableDelegate.h"
 #include "platform/ui/GestureRecognizerDelegate.h"
@@ -99,7 +100,9 @@ private:
     void buildHeader();
     void buildTable(double top);
     void readCacheAtOpening();
-    std::optional<foundation::Array> readCache() const;
+    // The rows of the list cache again, after a change check found nothing new.
+    void takeCacheAgain();
+    std::optional<foundation::Array> readCache();
     std::filesystem::path cachePath() const;
     std::shared_ptr<RQJson> fetcher();
     Sources sources();
@@ -133,4 +136,7 @@ private:
     std::string m_noPictureAddress;
     // Row views taken from the reuse queue that were built for the other kind, kept for a row of their kind.
     std::vector<std::shared_ptr<BlockRowCell>> m_spareRowViews;
+    ListCacheReader m_cacheReader;
+    // Whether the rows shown are still just as m_cacheReader read them.
+    bool m_rowsAsRead = false;
 };

@@ -1,8 +1,11 @@
 #include "app/StringsXML.h"
 #include "app/UXml.h"
+#include "platform/foundation/Log.h"
 #include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using foundation::Dictionary;
 using foundation::Value;
@@ -113,3 +116,32 @@ TEST(UXmlTests, ModesKeepTheirElementsInDocumentOrder)
     UXml reader;
     EXPECT_TRUE(reader.jiexiXML("myxml", "daohang").empty());
 }
+
+// The bundle's settings files are read at launch; one that is missing or broken leaves its settings absent, and
+// says so.
+TEST(BundleReaderTests, AMissingOrBrokenSettingsFileIsNamedInTheLog)
+{
+    const struct {
+        const char* file;
+        std::function<void()> read;
+    } files[] = {
+        { "strings", [] { StringsXML().jiexiStringsXML("strings"); } },
+        { "myxml", [] { UXml().jiexiXML("myxml", "daohang"); } },
+        { "MoltraqDevInfor", [] { UXml().jiexiXML("MoltraqDevInfor", "share"); } },
+    };
+    for (const auto& test : files) {
+        SCOPED_TRACE(test.file);
+        {
+            TemporaryBundle bundle("missing-settings");
+            foundation::LogCapture log;
+            test.read();
+            EXPECT_TRUE(log.contains(std::string(test.file) + ".xml is missing from the bundle"));
+        }
+        TemporaryBundle bundle("broken-settings");
+        bundle.write(std::string(test.file) + ".xml", "<resources><string name=\"a\">");
+        foundation::LogCapture log;
+        test.read();
+        EXPECT_TRUE(log.contains(std::string(test.file) + ".xml cannot be read: "));
+    }
+}
+

@@ -107,6 +107,52 @@ TEST_F(BlockListLoadTests, OpeningWithACurrentCacheShowsItAtOnceAndRereadsTheFil
     }
 }
 
+TEST_F(BlockListLoadTests, NothingChangedKeepsTheRowsReadFromTheSameUnchangedFile)
+{
+    // The cache file written over in place (same inode and size): with its modification time as before it counts as
+    // the file already read, whose rows are shown; with a new time it is read again.
+    const struct {
+        const char* name;
+        bool sameTime;
+        const char* firstTitle;
+    } cases[] = {
+        { "same inode, size and time", true, "101-0" },
+        { "a new modification time", false, "101-X" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListWorld w;
+        writeCache("plan101.plist", "101", blockRows("101", 10));
+        w.launch(newsAndProducts);
+        auto list = w.openTab(1);
+        ASSERT_TRUE(list);
+        w.simulator.wait(0.01);
+        ASSERT_EQ(shownRows(*list), 10);
+
+        const auto path = documents("plan101.plist");
+        const auto time = std::filesystem::last_write_time(path);
+        Array changed = blockRows("101", 10);
+        changed[0].set("title", "101-X");
+        foundation::Dictionary roots;
+        roots.set("collect101", Value(changed));
+        const auto bytes = foundation::KeyedArchive::encode(roots);
+        ASSERT_TRUE(bytes);
+        ASSERT_EQ(bytes->size(), std::filesystem::file_size(path));
+        {
+            std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+            file.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
+            ASSERT_TRUE(file.good());
+        }
+        std::filesystem::last_write_time(path, c.sameTime ? time : time + std::chrono::seconds(1));
+
+        w.runOpeningRefresh();
+        EXPECT_EQ(w.blocks.log("AppNewBlocks"), (std::vector<std::string> { "check 101 st=2014-3-5 9:07:02" }));
+        ASSERT_EQ(list->Stitle().size(), 10u);
+        EXPECT_EQ(list->Stitle()[0]["title"], Value(c.firstTitle));
+        EXPECT_EQ(list->Stitle()[1], blockRow("101", 1));
+    }
+}
+
 TEST_F(BlockListLoadTests, PullUpsRequestPagesOfTheConfiguredSizeUntilTheEndMarkOfTenRowPages)
 {
     struct Step {

@@ -159,6 +159,9 @@ TEST(DeviceEventCommandTests, PickImageAndPickCancelAnswerThePresentedPicker)
     const auto refused = run("pick-image " + notPicture.string());
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(*refused.error, "not a picture: " + notPicture.string());
+    const auto missing = run("pick-image " + (foundation::Sandbox::documents() / "missing.png").string());
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(*missing.error, "no such file: " + (foundation::Sandbox::documents() / "missing.png").string());
     EXPECT_FALSE(answers->picked);
     EXPECT_TRUE(kits::ImagePicker::frontMost());
 
@@ -219,6 +222,9 @@ TEST(DeviceEventCommandTests, ScanImageShowsAPictureToTheReaderAndScanCancelCanc
     const auto refused = run("scan-image " + notPicture.string());
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(*refused.error, "not a picture: " + notPicture.string());
+    const auto missing = run("scan-image " + (simulator.home() / "missing.png").string());
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(*missing.error, "no such file: " + (simulator.home() / "missing.png").string());
     EXPECT_FALSE(run("scan-image " + blank.string()).error) << "a frame without a code is no error";
     EXPECT_TRUE(answers->read.empty());
     EXPECT_TRUE(kits::QrReader::frontMost());

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -40,8 +39,16 @@ int serversUsing(const std::filesystem::path& temporary)
     int count = 0;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        const std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // Read with plain calls: a process that ends meanwhile fails the read, which a stream would throw for.
+        const int file = ::open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        std::string line;
+        char buffer[4096];
+        ssize_t got = 0;
+        while ((got = ::read(file, buffer, sizeof buffer)) > 0)
+            line.append(buffer, static_cast<std::size_t>(got));
+        ::close(file);
         if (line.find(marker) != std::string::npos)
             ++count;
     }

@@ -75,6 +75,13 @@ TEST(ShellCommandTests, CommandsDriveTheKeyWindow)
 
     foundation::UserDefaults::standard().setObject("yes", "loginSuccess");
     EXPECT_NE(run("defaults").output.find("\"loginSuccess\":\"yes\""), std::string::npos);
+    // Stored data shows as its size, in a list too.
+    foundation::UserDefaults::standard().setObject(foundation::Value(foundation::Data(29742, 7)), "avatar");
+    foundation::UserDefaults::standard().setObject(
+        foundation::Value(foundation::Array { foundation::Value(foundation::Data(12, 1)), foundation::Value(foundation::Data()) }), "pictures");
+    const auto defaults = run("defaults").output;
+    EXPECT_NE(defaults.find("\"avatar\":\"<29,742 bytes>\""), std::string::npos) << defaults;
+    EXPECT_NE(defaults.find("\"pictures\":[\"<12 bytes>\",\"<0 bytes>\"]"), std::string::npos) << defaults;
 
     EXPECT_FALSE(run("location 31.23 121.47").error);
     ASSERT_TRUE(simulator.device().location());

@@ -24,6 +24,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 namespace driver {
@@ -313,6 +314,13 @@ DriveResult DeviceDriver::type(std::string_view text)
 
 namespace {
 
+// A name resolves from the current folder, as the shell's user gives it.
+bool fileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error);
+}
+
 DriveResult pull(void (kits::PullToRefreshTable::*gesture)())
 {
     auto window = DeviceDriver::keyWindow();
@@ -410,6 +418,8 @@ DriveResult DeviceDriver::pickImage(const std::string& imageFile)
     const auto picker = kits::ImagePicker::frontMost();
     if (!picker)
         return DriveResult::failure("no image picker on screen");
+    if (!fileExists(imageFile))
+        return DriveResult::failure("no such file: " + imageFile);
     if (!picker->pick(imageFile))
         return DriveResult::failure("not a picture: " + imageFile);
     return DriveResult::ok();
@@ -429,6 +439,8 @@ DriveResult DeviceDriver::scanImage(const std::string& imageFile)
     const auto reader = kits::QrReader::frontMost();
     if (!reader)
         return DriveResult::failure("no code reader on screen");
+    if (!fileExists(imageFile))
+        return DriveResult::failure("no such file: " + imageFile);
     if (reader->scanImageFile(imageFile) == kits::QrReader::FrameOutcome::NotAPicture)
         return DriveResult::failure("not a picture: " + imageFile);
     return DriveResult::ok();
@@ -636,9 +648,41 @@ std::string DeviceDriver::contactsJson()
     return foundation::toJson(foundation::Value(std::move(people)));
 }
 
+namespace {
+
+// "<29,742 bytes>": a stored picture would otherwise fill a screen with Base64.
+std::string dataSize(std::size_t size)
+{
+    std::string digits = std::to_string(size);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return "<" + digits + " bytes>";
+}
+
+foundation::Value withDataSizes(const foundation::Value& value)
+{
+    if (const auto* data = value.data())
+        return foundation::Value(dataSize(data->size()));
+    if (const auto* array = value.array()) {
+        foundation::Array shown;
+        for (const auto& item : *array)
+            shown.push_back(withDataSizes(item));
+        return foundation::Value(std::move(shown));
+    }
+    if (const auto* dictionary = value.dictionary()) {
+        foundation::Dictionary shown;
+        for (const auto& [key, item] : *dictionary)
+            shown.set(key, withDataSizes(item));
+        return foundation::Value(std::move(shown));
+    }
+    return value;
+}
+
+}
+
 std::string DeviceDriver::defaultsJson()
 {
-    return foundation::toJson(foundation::UserDefaults::standard().dictionaryRepresentation());
+    return foundation::toJson(withDataSizes(foundation::UserDefaults::standard().dictionaryRepresentation()));
 }
 
 std::string DeviceDriver::pasteboardJson()

@@ -97,8 +97,10 @@ public:
 class WebEngine : public foundation::RunLoopSource {
 public:
     virtual std::unique_ptr<WebPage> createPage(WebPageClient& client) = 0;
-    // Starts an engine process ahead of the first page.
-    virtual void prewarm() = 0;
+    // Starts the next part of the engine ahead of the first page (its context, then its web process), each a few
+    // tens of milliseconds on the main thread; false once every part has started. A page made earlier starts the
+    // parts it needs itself.
+    virtual bool prewarm() = 0;
     // Any thread, as the process ends: ends the engine processes that draw pages, also one still starting, so
     // that none is left on the display when it goes.
     virtual void shutdown() = 0;

@@ -54,10 +54,12 @@ struct State {
     Stage stage = Stage::NotStarted;
     Preparation preparation;
     std::string error;
-    // The woken flag is guarded by the mutex; the rest belongs to the main thread.
-    bool woken = false;
-    bool created = false;
+    // Set on the main thread under the mutex (the exit handler reads it elsewhere); read there without it.
     WebEngine* engine = nullptr;
+    // Guarded by the mutex.
+    bool woken = false;
+    // The rest belongs to the main thread.
+    bool created = false;
     Starter starter;
     std::optional<foundation::PendingWork> work;
     std::vector<std::function<void(WebEngine*)>> waiting;
@@ -178,8 +180,8 @@ WebEngineConfiguration configurationFor(const Preparation& preparation)
     return configuration;
 }
 
-// The main thread's part, once the background part is done, in steps: GTK and the context, then the kept page and
-// the pages that wait. Returns false when nothing was left to do.
+// The main thread's part, once the background part is done, one step a call: GTK, each part of the engine, then the
+// pages that wait. Returns false when nothing was left to do.
 bool finishStep(State& s)
 {
     Preparation preparation;
@@ -192,24 +194,22 @@ bool finishStep(State& s)
     if (!s.created) {
         s.created = true;
         std::string error = preparation.error;
+        WebEngine* engine = nullptr;
         if (preparation.create) {
             if (needsPrivateDisplay())
                 PrivateDisplay::exportEnvironment();
-            s.engine = preparation.create(configurationFor(preparation), &error);
+            engine = preparation.create(configurationFor(preparation), &error);
         }
-        if (!s.engine) {
+        if (!engine)
             foundation::Log::log("web views cannot run: ", error);
-            std::lock_guard lock(s.mutex);
-            s.error = error;
-        }
+        std::lock_guard lock(s.mutex);
+        s.engine = engine;
+        s.error = engine ? std::string() : error;
         return true;
     }
-    if (s.engine) {
-        foundation::RunLoop::main().setSource(s.engine);
-        s.engine->prewarm();
-    } else {
-        foundation::RunLoop::main().setSource(nullptr);
-    }
+    if (s.engine && s.engine->prewarm())
+        return true;
+    foundation::RunLoop::main().setSource(s.engine);
     {
         std::lock_guard lock(s.mutex);
         s.stage = Stage::Done;

@@ -12,9 +12,8 @@
 
 namespace webkit {
 
-GtkWebEngine::GtkWebEngine(WebKitWebContext* context, WebKitSettings* settings)
-    : m_context(context)
-    , m_settings(settings)
+GtkWebEngine::GtkWebEngine(const ui::WebEngineConfiguration& configuration)
+    : m_configuration(configuration)
 {
 }
 
@@ -33,35 +32,49 @@ GtkWebEngine* GtkWebEngine::create(const ui::WebEngineConfiguration& configurati
         *error = "no display for web views: cannot open display " + configuration.displayName;
         return nullptr;
     }
+    return new GtkWebEngine(configuration);
+}
 
+void GtkWebEngine::startWebKit()
+{
+    if (m_context)
+        return;
+    // Apart from GTK's start: WebKit's own takes as long again on the main thread.
     WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
-        "base-cache-directory", configuration.cacheDirectory.c_str(),
-        "base-data-directory", configuration.dataDirectory.c_str(), nullptr);
-    if (!manager) {
-        *error = "cannot make the web engine's data manager";
-        return nullptr;
-    }
+        "base-cache-directory", m_configuration.cacheDirectory.c_str(),
+        "base-data-directory", m_configuration.dataDirectory.c_str(), nullptr);
+    if (!manager)
+        g_error("cannot make the web engine's data manager");
     // Pages with a bad certificate fail; there is no way to accept one.
     webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    m_context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
-    if (!context) {
-        *error = "cannot make the web engine's context";
-        return nullptr;
-    }
-    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    if (!m_context)
+        g_error("cannot make the web engine's context");
+    webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
 
-    WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_user_agent(settings, configuration.userAgent.c_str());
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    m_settings = webkit_settings_new();
+    webkit_settings_set_user_agent(m_settings, m_configuration.userAgent.c_str());
+    webkit_settings_set_hardware_acceleration_policy(m_settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     // Files may be read only by pages that were themselves loaded from a file.
-    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(m_settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(m_settings, FALSE);
+    webkit_settings_set_enable_developer_extras(m_settings, FALSE);
+    webkit_settings_set_enable_write_console_messages_to_stdout(m_settings, FALSE);
     // window.open reaches the delegate as a navigation, as every link does.
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
-    return new GtkWebEngine(context, settings);
+    webkit_settings_set_javascript_can_open_windows_automatically(m_settings, TRUE);
+}
+
+WebKitWebContext* GtkWebEngine::context()
+{
+    startWebKit();
+    return m_context;
+}
+
+WebKitSettings* GtkWebEngine::settings()
+{
+    startWebKit();
+    return m_settings;
 }
 
 GtkWebEngine::~GtkWebEngine() = default;
@@ -79,7 +92,7 @@ WebKitWebView* GtkWebEngine::keptView()
     // A page of its own would start a web process of its own, which costs as much as the page's whole load; pages
     // related to one view share that view's process and only add a page to it.
     m_keptWindow = gtk_offscreen_window_new();
-    m_keptView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", m_context, "settings", m_settings, nullptr));
+    m_keptView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context(), "settings", settings(), nullptr));
     gtk_container_add(GTK_CONTAINER(m_keptWindow), GTK_WIDGET(m_keptView));
     g_signal_connect(m_keptView, "web-process-terminated", G_CALLBACK(onKeptProcessTerminated), this);
     webkit_web_view_load_uri(m_keptView, "about:blank");
@@ -110,7 +123,18 @@ void GtkWebEngine::onKeptProcessTerminated(WebKitWebView* view, WebKitWebProcess
     webkit_web_view_load_uri(view, "about:blank");
 }
 
-void GtkWebEngine::prewarm() { keptView(); }
+bool GtkWebEngine::prewarm()
+{
+    if (!m_context) {
+        startWebKit();
+        return true;
+    }
+    if (!m_keptView) {
+        keptView();
+        return true;
+    }
+    return false;
+}
 
 bool GtkWebEngine::dispatchReady()
 {

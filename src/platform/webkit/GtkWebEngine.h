@@ -16,7 +16,7 @@ public:
     static GtkWebEngine* create(const ui::WebEngineConfiguration& configuration, std::string* error);
 
     std::unique_ptr<ui::WebPage> createPage(ui::WebPageClient& client) override;
-    void prewarm() override;
+    bool prewarm() override;
     void shutdown() override;
 
     bool dispatchReady() override;
@@ -26,19 +26,22 @@ public:
     // Runs only GLib's events until `done` holds or `seconds` of real time pass; false on time-out.
     bool runUntil(const std::function<bool()>& done, double seconds);
 
-    WebKitWebContext* context() const { return m_context; }
-    WebKitSettings* settings() const { return m_settings; }
+    WebKitWebContext* context();
+    WebKitSettings* settings();
     // The blank view whose web process every page shares: pages are made related to it.
     WebKitWebView* keptView();
 
 private:
-    GtkWebEngine(WebKitWebContext* context, WebKitSettings* settings);
+    explicit GtkWebEngine(const ui::WebEngineConfiguration& configuration);
     ~GtkWebEngine() override;
 
+    // WebKit's own start: the context and the pages' settings.
+    void startWebKit();
     static void onKeptProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
 
-    WebKitWebContext* m_context;
-    WebKitSettings* m_settings;
+    ui::WebEngineConfiguration m_configuration;
+    WebKitWebContext* m_context = nullptr;
+    WebKitSettings* m_settings = nullptr;
     // Shows nothing but a blank page, for as long as the engine lives, so that its web process keeps running.
     GtkWidget* m_keptWindow = nullptr;
     WebKitWebView* m_keptView = nullptr;
