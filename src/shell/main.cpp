@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 int main(int argc, char** argv)
 {
     const auto started = std::chrono::steady_clock::now();
@@ -42,5 +46,9 @@ int main(int argc, char** argv)
     std::cerr.flush();
     std::fflush(stdout);
     std::fflush(stderr);
+#if defined(__SANITIZE_ADDRESS__)
+    // _Exit skips the leak check the sanitizer runs at exit; it ends the process itself when it finds leaks.
+    __lsan_do_leak_check();
+#endif
     std::_Exit(status);
 }
