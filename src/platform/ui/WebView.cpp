@@ -23,6 +23,8 @@ namespace {
 
 // Real seconds within which the engine reports a navigation that a click or a script started.
 constexpr double navigationGrace = 0.1;
+// Real seconds between looks at a load the engine was asked for and has not started.
+constexpr double loadLookAgain = 0.05;
 
 std::string schemeOf(std::string_view url)
 {
@@ -193,8 +195,8 @@ void WebView::loadRequest(const foundation::UrlRequest& request)
         return;
     }
     layoutSubviews();
-    m_loadWork.emplace();
     m_page->load(request.url, request.timeoutInterval);
+    awaitLoad();
 }
 
 void WebView::failWithoutEngine(const foundation::UrlRequest& request)
@@ -216,8 +218,8 @@ void WebView::reload()
 {
     if (!m_page || m_page->url().empty())
         return;
-    m_loadWork.emplace();
     m_page->reload();
+    awaitLoad();
 }
 
 void WebView::stopLoading()
@@ -226,16 +228,20 @@ void WebView::stopLoading()
         m_waitingLoad.reset();
         m_loadWork.reset();
     }
-    if (m_page)
-        m_page->stop();
+    if (!m_page)
+        return;
+    m_page->stop();
+    // A load stopped before it began reports no end.
+    if (m_loadWork)
+        confirmLoad();
 }
 
 void WebView::goBack()
 {
     if (!m_page || !m_page->canGoBack())
         return;
-    m_loadWork.emplace();
     m_page->goBack();
+    awaitLoad();
 }
 
 bool WebView::canGoBack() const { return m_page && m_page->canGoBack(); }
@@ -264,7 +270,7 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view scr
     }
     WebScriptResult result = m_page->evaluate(script, scriptTimeout);
     if (result.timedOut)
-        m_loadWork.emplace();
+        awaitLoad();
     awaitNavigation(NavigationSource::Script);
     if (!result.ok)
         foundation::Log::log("script gave no value: ", result.message);
@@ -306,11 +312,49 @@ void WebView::decideNavigation(std::uint64_t decision, const WebNavigationAction
     }
     if (!m_page)
         return;
-    if (allowed)
-        m_loadWork.emplace();
-    else if (!m_pageStarted)
-        m_loadWork.reset();
     m_page->decide(decision, allowed);
+    if (allowed)
+        awaitLoad();
+    else
+        endLoadWork();
+}
+
+void WebView::awaitLoad()
+{
+    m_loadWork.emplace();
+    confirmLoad();
+}
+
+void WebView::confirmLoad()
+{
+    // The engine reports no end for what starts no load (a step within the page, a navigation stopped before it
+    // began): a moment after the ask, a load the engine does not have under way is over, and one it has but has
+    // not started is looked at again.
+    std::uint64_t ask = ++m_loadAsks;
+    std::weak_ptr<View> weakSelf = weak_from_this();
+    m_page->runAfter(loadLookAgain, [weakSelf, ask] {
+        // Called from inside the engine's events: go on from the run loop, after the load events before it.
+        foundation::RunLoop::main().post([weakSelf, ask] {
+            auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+            if (!self || !self->m_page || ask != self->m_loadAsks || !self->m_loadWork)
+                return;
+            if (!self->m_page->isLoading())
+                self->m_loadWork.reset();
+            else if (!self->m_pageStarted)
+                self->confirmLoad();
+        });
+    });
+}
+
+void WebView::endLoadWork()
+{
+    if (m_pageStarted)
+        return;
+    // A load asked for after the one that ended may not have started yet.
+    if (m_page && m_page->isLoading())
+        confirmLoad();
+    else
+        m_loadWork.reset();
 }
 
 void WebView::loadStarted()
@@ -341,8 +385,7 @@ void WebView::loadFinished()
     readPageSettings();
     if (auto delegate = this->delegate())
         delegate->webViewDidFinishLoad(*this);
-    if (!m_pageStarted)
-        m_loadWork.reset();
+    endLoadWork();
 }
 
 void WebView::loadFailed(const foundation::Error& error)
@@ -356,8 +399,7 @@ void WebView::loadFailed(const foundation::Error& error)
         if (auto delegate = this->delegate())
             delegate->didFailLoadWithError(*this, error);
     }
-    if (!m_pageStarted)
-        m_loadWork.reset();
+    endLoadWork();
 }
 
 void WebView::applyZoom()

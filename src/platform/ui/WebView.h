@@ -104,6 +104,11 @@ private:
     enum class NavigationSource { Click, Script };
     void awaitNavigation(NavigationSource source);
     void armGrace(double seconds);
+    // Holds the load work for what was just asked of the engine, until the load ends or proves to be none.
+    void awaitLoad();
+    void confirmLoad();
+    // The load work ends with a load, unless another was asked for meanwhile.
+    void endLoadWork();
     // Holds `work` until the page ran its due tasks `rounds` times over.
     void awaitPageTasks(int rounds, std::shared_ptr<foundation::PendingWork> work);
     // Reads the viewport tag and the title of a finished page and sets the zoom.
@@ -122,6 +127,8 @@ private:
     bool m_waitingForEngine = false;
     // The engine navigates or loads: settle and runUntil wait for it.
     std::optional<foundation::PendingWork> m_loadWork;
+    // Counts the checks whether a load is under way; only the latest may end the load work.
+    std::uint64_t m_loadAsks = 0;
     // Held a moment after a click or a script, for the navigation it may start.
     std::optional<foundation::PendingWork> m_graceWork;
     std::chrono::steady_clock::time_point m_graceEnd;

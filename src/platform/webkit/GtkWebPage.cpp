@@ -32,6 +32,9 @@ ui::WebViewNavigationType navigationType(WebKitNavigationType type)
 
 std::string text(const char* value) { return value ? value : ""; }
 
+// Real seconds after a stop within which the engine's questions are about navigations it had begun.
+constexpr double staleDecisionSeconds = 0.5;
+
 bool isBlank(const std::string& url) { return url.rfind("about:", 0) == 0; }
 
 }
@@ -84,20 +87,40 @@ void GtkWebPage::setZoom(double zoom)
 
 void GtkWebPage::load(const std::string& url, double timeoutSeconds)
 {
+    m_stopped.reset();
     if (isBlank(url))
         m_blankAsked = true;
     webkit_web_view_load_uri(m_view, url.c_str());
     startTimeout(timeoutSeconds);
 }
 
-void GtkWebPage::reload() { webkit_web_view_reload(m_view); }
+void GtkWebPage::reload()
+{
+    m_stopped.reset();
+    webkit_web_view_reload(m_view);
+}
 
-void GtkWebPage::stop() { webkit_web_view_stop_loading(m_view); }
+void GtkWebPage::stop()
+{
+    webkit_web_view_stop_loading(m_view);
+    // The engine still asks about a navigation it had begun, and answered yes it would hang as a load that never
+    // starts: what it asks before it answered a script sent after the stop, or for a moment, is refused unasked.
+    auto stopped = std::make_shared<bool>(true);
+    m_stopped = stopped;
+    auto end = [this, weakStopped = std::weak_ptr<bool>(stopped)] {
+        if (weakStopped.lock())
+            m_stopped.reset();
+    };
+    evaluateInBackground("", end);
+    runAfter(staleDecisionSeconds, end);
+}
 
 void GtkWebPage::goBack()
 {
-    if (canGoBack())
-        webkit_web_view_go_back(m_view);
+    if (!canGoBack())
+        return;
+    m_stopped.reset();
+    webkit_web_view_go_back(m_view);
 }
 
 bool GtkWebPage::canGoBack() const { return webkit_web_view_can_go_back(m_view); }
@@ -113,6 +136,10 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     auto* self = static_cast<GtkWebPage*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
         return FALSE;
+    if (self->m_stopped) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
@@ -150,7 +177,7 @@ GtkWidget* GtkWebPage::onCreate(WebKitWebView*, WebKitNavigationAction* action, 
     described.httpMethod = "GET";
     described.type = navigationType(webkit_navigation_action_get_navigation_type(action));
     described.newWindow = true;
-    if (described.url.empty() || described.url == "about:blank")
+    if (described.url.empty() || described.url == "about:blank" || self->m_stopped)
         return nullptr;
     std::uint64_t id = self->m_nextDecision++;
     self->m_decisions.emplace(id, nullptr);

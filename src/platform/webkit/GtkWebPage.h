@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <map>
+#include <memory>
 
 namespace webkit {
 
@@ -69,6 +70,8 @@ private:
     bool m_failed = false;
     // The engine put an empty page in place of the load under way.
     bool m_refused = false;
+    // Held from a stop until the engine answered a script sent after it.
+    std::shared_ptr<bool> m_stopped;
 };
 
 }

@@ -1,7 +1,10 @@
 #include "WebViewHarness.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/driver/DeviceDriver.h"
 #include "support/ClosedPort.h"
+
+#include <functional>
 
 using support::Reply;
 
@@ -155,6 +158,62 @@ TEST_F(WebViewLoadTests, SettleWaitsForTheLoad)
     simulator.settle();
     EXPECT_EQ(delegate->events.back(), "finish");
     EXPECT_EQ(webView->pageTitle(), "Done");
+}
+
+TEST_F(WebViewLoadTests, EveryWayALoadEndsLetsSettleGo)
+{
+    server.reply("/page", Reply::html(titledPage));
+    server.reply("/other", Reply::html("<title>Other</title>"));
+    server.reply("/slow", Reply::html("<title>Slow</title>"));
+    server.delay("/slow", 60);
+    support::ClosedPort closed;
+    auto request = [&](const std::string& path) { webView->loadRequest(foundation::UrlRequest::withUrl(server.url(path))); };
+    auto started = [&] {
+        return foundation::RunLoop::main().runUntil([&] { return !delegate->events.empty() && delegate->events.back() == "start"; }, 10);
+    };
+    struct Case {
+        const char* way;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        { "finish", [&] { request("/other"); } },
+        { "failure", [&] { webView->loadRequest(foundation::UrlRequest::withUrl(closed.baseUrl() + "/x")); } },
+        { "stopLoading before the load began", [&] { request("/slow"); webView->stopLoading(); } },
+        { "stopLoading of a started load", [&] { request("/slow"); ASSERT_TRUE(started()); webView->stopLoading(); } },
+        { "reload stopped at once", [&] { webView->reload(); webView->stopLoading(); } },
+        { "a new load at once", [&] { request("/slow"); request("/other"); } },
+        { "a new load over a started one", [&] { request("/slow"); ASSERT_TRUE(started()); request("/other"); } },
+        { "a history step at once", [&] { request("/slow"); webView->goBack(); } },
+        { "a history step over a started load", [&] { request("/slow"); ASSERT_TRUE(started()); webView->goBack(); } },
+        { "a step within the page", [&] { request("/other#part"); } },
+        { "a history step within the page", [&] {
+             webView->stringByEvaluatingJavaScriptFromString("location.hash = 'part'");
+             simulator.settle();
+             webView->goBack();
+         } },
+        { "a navigation refused", [&] { delegate->refused = { server.url("/page") }; request("/page"); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.way);
+        delegate->refused.clear();
+        ASSERT_TRUE(load(server.url("/page")));
+        ASSERT_TRUE(load(server.url("/other")));
+        delegate->events.clear();
+        c.act();
+        EXPECT_TRUE(driver::DeviceDriver::settle(5));
+        EXPECT_FALSE(webView->isLoading());
+    }
+}
+
+TEST_F(WebViewLoadTests, ADestroyedViewsLoadLetsSettleGo)
+{
+    server.reply("/slow", Reply::html("<title>Slow</title>"));
+    server.delay("/slow", 60);
+    webView->loadRequest(foundation::UrlRequest::withUrl(server.url("/slow")));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !delegate->events.empty() && delegate->events.back() == "start"; }, 10));
+    webView->removeFromSuperview();
+    webView.reset();
+    EXPECT_TRUE(driver::DeviceDriver::settle(5));
 }
 
 TEST_F(WebViewLoadTests, ReloadAndBackAreNavigationsOfTheirType)
