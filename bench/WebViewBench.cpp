@@ -82,6 +82,9 @@ struct WebBench {
 
         webView = ui::WebView::create({ 0, 0, 320, 548 });
         webView->setDelegate(flag);
+        // The engine starts with the first page; the engine's own views below need GTK started.
+        if (!load(server.url("/title")))
+            std::fprintf(stderr, "the first page did not load\n");
         // The engine's own view, with its own context configured as ours is, for the side-by-side figures.
         auto bareHome = home / "bare";
         WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-cache-directory",
