@@ -272,10 +272,9 @@ std::string WebView::stringByEvaluatingJavaScriptFromString(std::string_view scr
     if (result.timedOut)
         awaitLoad();
     awaitNavigation(NavigationSource::Script);
+    // The value goes to whoever asked for it; only a script that failed is logged.
     if (!result.ok)
         foundation::Log::log("script gave no value: ", result.message);
-    else if (!result.message.empty())
-        foundation::Log::log("script value: ", result.message);
     return result.ok ? result.text : std::string();
 }
 

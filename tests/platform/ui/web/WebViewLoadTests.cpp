@@ -273,7 +273,7 @@ TEST_F(WebViewLoadTests, ScriptValuesAsText)
         EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString(c.script), c.expected);
     }
     EXPECT_TRUE(log.contains("boom"));
-    EXPECT_TRUE(log.contains("undefined"));
+    EXPECT_FALSE(log.contains("script value"));
 }
 
 TEST_F(WebViewLoadTests, ScriptWaitRunsNoApplicationCallback)
