@@ -66,12 +66,18 @@ private:
         dom::element value;
     };
 
+    // Apart from build() and each other, so that a nesting level costs the call stack only the frames it uses.
+    [[gnu::noinline]] Value buildArray(dom::array array);
     // With `values`, the dictionary's values are made there when they fit.
-    Dictionary buildObject(dom::object object, const std::shared_ptr<Block<Value>>* values = nullptr);
+    [[gnu::noinline]] Dictionary buildObject(dom::object object, const std::shared_ptr<Block<Value>>* values = nullptr);
     // Valid until the next call: building nested values may put another shape in its place.
     const Shape& shapeOf(std::span<const Field> fields);
 
     Dictionary::KeySharing m_sharing;
+    // The fields of the objects under construction, innermost last: one pair of stacks for the whole parse keeps
+    // deep nesting off the call stack and spares each object allocations of its own.
+    std::vector<Field> m_fields;
+    std::vector<dom::element> m_ordered;
     // The rows of a list share one shape: the text's own key order finds it without sorting or copying keys.
     static constexpr std::size_t rememberedShapes = 8;
     std::vector<std::unique_ptr<const Shape>> m_shapes;
@@ -125,50 +131,77 @@ const TreeBuilder::Shape& TreeBuilder::shapeOf(std::span<const Field> fields)
 
 Dictionary TreeBuilder::buildObject(dom::object object, const std::shared_ptr<Block<Value>>* values)
 {
-    // Stack room for the fields of most objects, left unset until used: setting it up front costs more than the
-    // rest of a small row's fields.
-    constexpr std::size_t inlineFields = 32;
-    static_assert(std::is_trivially_destructible_v<Field> && std::is_trivially_destructible_v<dom::element>);
-    alignas(Field) std::byte inlineBuffer[inlineFields * sizeof(Field)];
-    alignas(dom::element) std::byte inlineOrdered[inlineFields * sizeof(dom::element)];
-    std::vector<Field> heapBuffer;
-    std::vector<dom::element> heapOrdered;
-    auto* fields = reinterpret_cast<Field*>(inlineBuffer);
-    auto* ordered = reinterpret_cast<dom::element*>(inlineOrdered);
-    std::size_t filled = 0;
-    // The tape's count saturates for huge objects, so it only chooses the buffer; the fields are counted here.
-    if (object.size() <= inlineFields) {
-        for (const auto field : object)
-            std::construct_at(fields + filled++, Field { field.key, field.value });
-    } else {
-        for (const auto field : object)
-            heapBuffer.push_back(Field { field.key, field.value });
-        heapOrdered.resize(heapBuffer.size());
-        fields = heapBuffer.data();
-        ordered = heapOrdered.data();
-        filled = heapBuffer.size();
-    }
+    const std::size_t fieldsBase = m_fields.size();
+    for (const auto field : object)
+        m_fields.push_back(Field { field.key, field.value });
+    const std::size_t filled = m_fields.size() - fieldsBase;
     if (filled == 0)
         return Dictionary();
     // Held here, since building the values below may put other shapes in its place.
-    const Shape& shape = shapeOf(std::span<const Field>(fields, filled));
+    const Shape& shape = shapeOf(std::span<const Field>(m_fields.data() + fieldsBase, filled));
     auto keyList = shape.keyList;
     const std::size_t distinct = shape.order.size();
-    // The fields in key order, taken before building the values moves the shape.
+    // The fields' values in key order, taken before building them moves the shape.
+    const std::size_t base = m_ordered.size();
     for (std::size_t i = 0; i < distinct; ++i)
-        std::construct_at(ordered + i, fields[shape.order[i]].value);
+        m_ordered.push_back(m_fields[fieldsBase + shape.order[i]].value);
+    m_fields.resize(fieldsBase);
+    // Nested objects grow the stack of elements, so each is read by its index, not through a pointer.
+    auto buildField = [&](std::size_t i) {
+        const dom::element element = m_ordered[base + i];
+        return build(element);
+    };
+    Dictionary result;
     if (values && (*values)->room() >= distinct) {
         // Values built below go to blocks of their own, so these stay side by side.
         std::shared_ptr<const Value> first(*values, (*values)->next());
         for (std::size_t i = 0; i < distinct; ++i)
-            (*values)->make([&] { return build(ordered[i]); });
-        return Dictionary::fromSortedKeys(std::move(keyList), std::move(first), distinct);
+            (*values)->make([&] { return buildField(i); });
+        result = Dictionary::fromSortedKeys(std::move(keyList), std::move(first), distinct);
+    } else {
+        std::vector<Value> own;
+        own.reserve(distinct);
+        for (std::size_t i = 0; i < distinct; ++i)
+            own.push_back(buildField(i));
+        result = Dictionary::fromSortedKeys(std::move(keyList), std::move(own));
     }
-    std::vector<Value> own;
-    own.reserve(distinct);
-    for (std::size_t i = 0; i < distinct; ++i)
-        own.push_back(build(ordered[i]));
-    return Dictionary::fromSortedKeys(std::move(keyList), std::move(own));
+    m_ordered.resize(base);
+    return result;
+}
+
+Value TreeBuilder::buildArray(dom::array array)
+{
+    Array items;
+    items.reserve(array.size());
+    // The rows of a list are made in blocks, the dictionaries in one piece and their values in another,
+    // rather than one by one; a row kept alone keeps its block.
+    constexpr std::size_t rowsPerBlock = 64;
+    std::shared_ptr<Block<Dictionary>> rows;
+    std::shared_ptr<Block<Value>> values;
+    const auto end = array.end();
+    for (auto it = array.begin(); it != end; ++it) {
+        const dom::element item = *it;
+        if (item.type() != dom::element_type::OBJECT) {
+            items.push_back(build(item));
+            continue;
+        }
+        if (!rows || rows->room() == 0) {
+            std::size_t rowsInBlock = 0;
+            std::size_t fieldCount = 0;
+            for (auto ahead = it; ahead != end && rowsInBlock < rowsPerBlock; ++ahead) {
+                const dom::element next = *ahead;
+                if (next.type() == dom::element_type::OBJECT) {
+                    ++rowsInBlock;
+                    fieldCount += next.get_object().value_unsafe().size();
+                }
+            }
+            rows = std::make_shared<Block<Dictionary>>(rowsInBlock);
+            values = std::make_shared<Block<Value>>(fieldCount);
+        }
+        Dictionary* row = rows->make([&] { return buildObject(item.get_object().value_unsafe(), &values); });
+        items.push_back(Value(std::shared_ptr<Dictionary>(rows, row)));
+    }
+    return Value(std::move(items));
 }
 
 Value TreeBuilder::build(dom::element element)
@@ -176,40 +209,8 @@ Value TreeBuilder::build(dom::element element)
     switch (element.type()) {
     case dom::element_type::OBJECT:
         return Value(buildObject(element.get_object().value_unsafe()));
-    case dom::element_type::ARRAY: {
-        const dom::array array = element.get_array().value_unsafe();
-        Array items;
-        items.reserve(array.size());
-        // The rows of a list are made in blocks, the dictionaries in one piece and their values in another,
-        // rather than one by one; a row kept alone keeps its block.
-        constexpr std::size_t rowsPerBlock = 64;
-        std::shared_ptr<Block<Dictionary>> rows;
-        std::shared_ptr<Block<Value>> values;
-        const auto end = array.end();
-        for (auto it = array.begin(); it != end; ++it) {
-            const dom::element item = *it;
-            if (item.type() != dom::element_type::OBJECT) {
-                items.push_back(build(item));
-                continue;
-            }
-            if (!rows || rows->room() == 0) {
-                std::size_t rowsInBlock = 0;
-                std::size_t fieldCount = 0;
-                for (auto ahead = it; ahead != end && rowsInBlock < rowsPerBlock; ++ahead) {
-                    const dom::element next = *ahead;
-                    if (next.type() == dom::element_type::OBJECT) {
-                        ++rowsInBlock;
-                        fieldCount += next.get_object().value_unsafe().size();
-                    }
-                }
-                rows = std::make_shared<Block<Dictionary>>(rowsInBlock);
-                values = std::make_shared<Block<Value>>(fieldCount);
-            }
-            Dictionary* row = rows->make([&] { return buildObject(item.get_object().value_unsafe(), &values); });
-            items.push_back(Value(std::shared_ptr<Dictionary>(rows, row)));
-        }
-        return Value(std::move(items));
-    }
+    case dom::element_type::ARRAY:
+        return buildArray(element.get_array().value_unsafe());
     case dom::element_type::STRING:
         return Value(element.get_string().value_unsafe());
     case dom::element_type::INT64:
@@ -362,6 +363,9 @@ std::optional<Value> parseText(std::string_view json, std::size_t room, JsonRead
 {
     if (json.starts_with("\xEF\xBB\xBF"))
         json.remove_prefix(3);
+    // Nothing is no JSON; the parser must not be handed the null pointer of an empty buffer.
+    if (json.empty())
+        return std::nullopt;
     const bool padded = room >= SIMDJSON_PADDING;
     // One parser per thread keeps its buffers between calls, among them the one it copies unpadded text into.
     thread_local dom::parser parser;
