@@ -27,7 +27,13 @@ Value fetchJson(const std::string& address, double timeout = RequestTimeout::sta
     int status = result.response().statusCode();
     if (status < 200 || status > 299)
         return {};
-    return foundation::JsonReader::parse(result.response().text()).value_or(Value());
+    // Read where it was received; only a body that is not JSON as it stands is read again with its ill-formed
+    // UTF-8 replaced.
+    const auto& response = result.response();
+    auto parsed = foundation::JsonReader::parse(response.body());
+    if (!parsed)
+        parsed = foundation::JsonReader::parse(response.text());
+    return parsed.value_or(Value());
 }
 
 }

@@ -158,6 +158,11 @@ TEST_F(RQJsonTest, ResultsAndTheirNullTexts)
         { R"({"Table":[{"iconurl":"http://p/a.png"}],"Table1":[{"pagecount":"2"}]})", "(null)", "(null)", Value(), Value(), 404 },
         { R"({"Table":[],"Table1":[{"pagecount":"2"}]})", "2", "(null)", foundation::Array {},
             Dictionary { { "Table", foundation::Array {} }, { "Table1", foundation::Array { Dictionary { { "pagecount", "2" } } } } }, 203 },
+        // Ill-formed UTF-8 is read with each bad sequence replaced, not refused.
+        { "{\"Table\":[{\"iconurl\":\"a\xFF\"}],\"Table1\":[{\"pagecount\":\"1\"}]}", "1", "a\uFFFD",
+            foundation::Array { Dictionary { { "iconurl", "a\uFFFD" } } },
+            Dictionary { { "Table", foundation::Array { Dictionary { { "iconurl", "a\uFFFD" } } } },
+                { "Table1", foundation::Array { Dictionary { { "pagecount", "1" } } } } } },
     };
     for (const auto& c : cases) {
         if (c.reply)

@@ -1,6 +1,7 @@
 #include "platform/net/CurlHandle.h"
 
 #include "platform/net/HttpClient.h"
+#include "platform/net/HttpResponse.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -118,7 +119,11 @@ size_t CurlHandle::appendBody(char* data, size_t size, size_t count, void* targe
         // Taking fewer bytes than offered makes libcurl end the transfer with a write error.
         return 0;
     }
-    handle.m_body.append(data, length);
+    // Growth stays geometric with the spare room the response promises behind its body.
+    auto& body = handle.m_body;
+    if (const size_t wanted = body.size() + length + HttpResponse::spareBodyCapacity; wanted > body.capacity())
+        body.reserve(std::max(wanted, body.capacity() * 2));
+    body.append(data, length);
     return length;
 }
 

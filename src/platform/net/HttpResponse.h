@@ -17,8 +17,10 @@ public:
     int statusCode() const { return m_statusCode; }
     const HttpHeaders& headers() const { return m_headers; }
     std::optional<std::string> header(std::string_view name) const { return m_headers.value(name); }
-    // Raw bytes.
+    // Raw bytes. A received body keeps spareBodyCapacity bytes of capacity behind its end, so that a reader that
+    // reads ahead in blocks (the JSON reader) can take it where it is.
     const std::string& body() const { return m_body; }
+    static constexpr std::size_t spareBodyCapacity = 64;
     // The body read as UTF-8; each ill-formed sequence becomes U+FFFD, so the result is always valid UTF-8.
     std::string text() const;
     const std::string& url() const { return m_url; }

@@ -212,6 +212,7 @@ TEST_F(HttpClientTest, CompressedRepliesArriveDecoded)
         const auto result = m_client.get(m_server.url(path));
         ASSERT_TRUE(result.ok()) << path << ": " << result.error().message;
         EXPECT_EQ(result.response().body(), json) << path;
+        EXPECT_GE(result.response().body().capacity(), json.size() + net::HttpResponse::spareBodyCapacity) << path;
         EXPECT_TRUE(result.response().header("Content-Encoding").has_value()) << path << " was sent uncompressed";
     }
 }
