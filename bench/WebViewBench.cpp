@@ -292,6 +292,42 @@ void BM_EngineOpenOfDetailPageInRelatedView(benchmark::State& state)
 }
 BENCHMARK(BM_EngineOpenOfDetailPageInRelatedView)->UseManualTime()->Unit(benchmark::kMillisecond);
 
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    return 0;
+}
+
+// "rss_growth_MiB": what the program's resident memory grows by over the cycles (a detail page's web view opened,
+// loaded and closed) after the first 20; the budget is 1 MiB for 500 cycles.
+void BM_WebViewOpenCloseGrowth(benchmark::State& state)
+{
+    auto& bench = WebBench::shared();
+    auto cycle = [&] { return openWebView(bench.server.url("/detail?round=" + std::to_string(++s_loadRound))) != nullptr; };
+    for (int i = 0; i < 20; ++i) {
+        if (!cycle()) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+    }
+    letPagesSettle();
+    long before = residentKilobytes();
+    for (auto _ : state) {
+        if (!cycle()) {
+            state.SkipWithError("the page did not load");
+            return;
+        }
+    }
+    letPagesSettle();
+    state.counters["rss_growth_MiB"] = static_cast<double>(residentKilobytes() - before) / 1024;
+}
+BENCHMARK(BM_WebViewOpenCloseGrowth)->Unit(benchmark::kMillisecond)->Iterations(500);
+
 // "pss_per_view_MiB": what each further live web view showing a detail page adds to the program and its helpers.
 void BM_WebViewMemoryPerLiveView(benchmark::State& state)
 {

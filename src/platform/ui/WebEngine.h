@@ -58,6 +58,8 @@ public:
     virtual void loadCommitted(const std::string& url) = 0;
     virtual void loadFinished() = 0;
     virtual void loadFailed(const foundation::Error& error) = 0;
+    // A script run with evaluateInBackground threw: its error as the page's console shows it.
+    virtual void scriptFailed(const std::string& message) = 0;
 };
 
 // One page of the engine, in its own offscreen window. Main thread only.

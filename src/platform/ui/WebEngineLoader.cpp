@@ -1,6 +1,7 @@
 #include "platform/ui/WebEngineLoader.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/PendingWork.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
@@ -67,8 +68,8 @@ struct State {
 
 State& state()
 {
-    static State* s = new State;
-    return *s;
+    static foundation::NoDestructor<State> s;
+    return s.get();
 }
 
 std::filesystem::path executableFolder()

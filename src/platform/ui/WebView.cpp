@@ -1,6 +1,7 @@
 #include "platform/ui/WebView.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
@@ -48,8 +49,8 @@ bool engineShows(const std::string& scheme)
 
 std::vector<WebView*>& liveWebViews()
 {
-    static std::vector<WebView*>* views = new std::vector<WebView*>;
-    return *views;
+    static foundation::NoDestructor<std::vector<WebView*>> views;
+    return views.get();
 }
 
 }
@@ -81,6 +82,7 @@ public:
     void loadCommitted(const std::string& url) override { post([url](WebView& view) { view.loadCommitted(url); }); }
     void loadFinished() override { post([](WebView& view) { view.loadFinished(); }); }
     void loadFailed(const foundation::Error& error) override { post([error](WebView& view) { view.loadFailed(error); }); }
+    void scriptFailed(const std::string& message) override { foundation::Log::log("JavaScript error: ", message); }
 
 private:
     template<typename Call>

@@ -1,5 +1,7 @@
 #include "platform/webkit/GtkWebEngine.h"
 
+#include "platform/foundation/NoDestructor.h"
+
 #include "platform/webkit/GtkWebPage.h"
 
 #include <algorithm>
@@ -32,7 +34,8 @@ GtkWebEngine* GtkWebEngine::create(const ui::WebEngineConfiguration& configurati
         *error = "no display for web views: cannot open display " + configuration.displayName;
         return nullptr;
     }
-    return new GtkWebEngine(configuration);
+    static foundation::NoDestructor<GtkWebEngine> engine(configuration);
+    return &engine.get();
 }
 
 void GtkWebEngine::startWebKit()

@@ -14,6 +14,7 @@ namespace webkit {
 class GtkWebEngine final : public ui::WebEngine {
 public:
     static GtkWebEngine* create(const ui::WebEngineConfiguration& configuration, std::string* error);
+    explicit GtkWebEngine(const ui::WebEngineConfiguration& configuration);
 
     std::unique_ptr<ui::WebPage> createPage(ui::WebPageClient& client) override;
     bool prewarm() override;
@@ -32,7 +33,6 @@ public:
     WebKitWebView* keptView();
 
 private:
-    explicit GtkWebEngine(const ui::WebEngineConfiguration& configuration);
     ~GtkWebEngine() override;
 
     // WebKit's own start: the context and the pages' settings.

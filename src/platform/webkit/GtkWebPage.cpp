@@ -42,6 +42,7 @@ bool isBlank(const std::string& url) { return url.rfind("about:", 0) == 0; }
 GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient& client)
     : m_engine(engine)
     , m_client(client)
+    , m_clientHandle(std::make_shared<ui::WebPageClient*>(&client))
 {
     m_window = gtk_offscreen_window_new();
     m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", engine.keptView(), "settings",
@@ -367,6 +368,7 @@ struct Evaluation {
     ui::WebScriptResult result;
 };
 
+// Takes back from GLib the holder handed over with the call.
 void finishEvaluation(GObject* object, GAsyncResult* asyncResult, gpointer data)
 {
     std::unique_ptr<std::shared_ptr<Evaluation>> holder(static_cast<std::shared_ptr<Evaluation>*>(data));
@@ -395,6 +397,8 @@ void finishEvaluation(GObject* object, GAsyncResult* asyncResult, gpointer data)
 
 struct BackgroundEvaluation {
     std::function<void()> done;
+    // The page's client while the page lives.
+    std::weak_ptr<ui::WebPageClient*> client;
 };
 
 void finishBackgroundEvaluation(GObject* object, GAsyncResult* asyncResult, gpointer data)
@@ -403,8 +407,14 @@ void finishBackgroundEvaluation(GObject* object, GAsyncResult* asyncResult, gpoi
     GError* error = nullptr;
     if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), asyncResult, &error))
         g_object_unref(value);
-    if (error)
+    if (error) {
+        // A script that threw, as the console shows it; a page that went away is no script error.
+        if (error->domain == WEBKIT_JAVASCRIPT_ERROR && error->code == WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED) {
+            if (auto client = evaluation->client.lock())
+                (*client)->scriptFailed(error->message ? error->message : "");
+        }
         g_error_free(error);
+    }
     if (evaluation->done)
         evaluation->done();
 }
@@ -415,7 +425,7 @@ ui::WebScriptResult GtkWebPage::evaluate(std::string_view script, double timeout
 {
     auto evaluation = std::make_shared<Evaluation>();
     webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-        nullptr, finishEvaluation, new std::shared_ptr<Evaluation>(evaluation));
+        nullptr, finishEvaluation, std::make_unique<std::shared_ptr<Evaluation>>(evaluation).release());
     if (m_engine.runUntil([&] { return evaluation->done; }, timeoutSeconds))
         return evaluation->result;
     // A runaway script holds the page's process: end that process and load the page again.
@@ -429,8 +439,9 @@ ui::WebScriptResult GtkWebPage::evaluate(std::string_view script, double timeout
 
 void GtkWebPage::evaluateInBackground(std::string_view body, std::function<void()> done)
 {
+    // GLib holds the evaluation until its callback takes it back.
     webkit_web_view_call_async_javascript_function(m_view, body.data(), static_cast<gssize>(body.size()), nullptr,
-        nullptr, nullptr, nullptr, finishBackgroundEvaluation, new BackgroundEvaluation { std::move(done) });
+        nullptr, nullptr, nullptr, finishBackgroundEvaluation, std::make_unique<BackgroundEvaluation>(BackgroundEvaluation { std::move(done), m_clientHandle }).release());
 }
 
 void GtkWebPage::sendButton(GdkEventType type, double x, double y)
@@ -484,7 +495,7 @@ bool GtkWebPage::awaitPageAnswer(double seconds)
 {
     auto evaluation = std::make_shared<Evaluation>();
     webkit_web_view_evaluate_javascript(m_view, "0", -1, nullptr, nullptr, nullptr, finishEvaluation,
-        new std::shared_ptr<Evaluation>(evaluation));
+        std::make_unique<std::shared_ptr<Evaluation>>(evaluation).release());
     return m_engine.runUntil([&] { return evaluation->done; }, seconds);
 }
 
@@ -499,10 +510,11 @@ struct GtkWebPage::DelayedCall {
 
 void GtkWebPage::runAfter(double seconds, std::function<void()> fn)
 {
-    auto* call = new DelayedCall { this };
+    // GLib owns the call until it drops the source.
+    auto* call = std::make_unique<DelayedCall>(DelayedCall { this }).release();
     guint milliseconds = static_cast<guint>(std::clamp(seconds, 0.0, 86400.0) * 1000);
     call->source = g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, onDelayedCall, call,
-        [](gpointer data) { delete static_cast<DelayedCall*>(data); });
+        [](gpointer data) { std::unique_ptr<DelayedCall> owned(static_cast<DelayedCall*>(data)); });
     m_delayedCalls.emplace(call->source, std::move(fn));
 }
 

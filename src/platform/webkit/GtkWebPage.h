@@ -54,6 +54,8 @@ private:
 
     GtkWebEngine& m_engine;
     ui::WebPageClient& m_client;
+    // Lent weakly to the engine's callbacks, which may come after the page is gone.
+    std::shared_ptr<ui::WebPageClient*> m_clientHandle;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
     // The engine's decisions waiting for the client; nullptr for a window.open, which has none.

@@ -1,10 +1,13 @@
 #include "WebViewHarness.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/kits/PullToRefreshHeader.h"
 #include "platform/driver/DeviceDriver.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ScrollViewDelegate.h"
+
+#include <algorithm>
 
 using support::Reply;
 
@@ -143,6 +146,21 @@ TEST_F(WebViewScrollTests, APanWithAnActionTakesSidewaysDragsAndTapsStillClick)
     ASSERT_TRUE(simulator.tap(160, 300));
     simulator.settle();
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("clicks"), "1");
+}
+
+}
+
+namespace {
+
+TEST_F(WebViewScrollTests, AScriptErrorOfThePageIsLoggedOnce)
+{
+    webView->stringByEvaluatingJavaScriptFromString("window.scrollTo = function () { throw new TypeError('no scrolling here'); }");
+    foundation::LogCapture log;
+    webView->scrollView()->setContentOffset({ 0, 300 });
+    simulator.settle();
+    auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.find("TypeError: no scrolling here") != std::string::npos; }), 1)
+        << ::testing::PrintToString(lines);
 }
 
 }
