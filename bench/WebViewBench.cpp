@@ -328,6 +328,27 @@ void BM_WebViewOpenCloseGrowth(benchmark::State& state)
 }
 BENCHMARK(BM_WebViewOpenCloseGrowth)->Unit(benchmark::kMillisecond)->Iterations(500);
 
+// The same cycles with the engine's own view related to a kept one, each in its own window.
+void BM_EngineOpenCloseGrowth(benchmark::State& state)
+{
+    auto& bench = WebBench::shared();
+    bench.bareLoad(bench.server.url("/title"));
+    auto cycle = [&] {
+        GtkWidget* window = bench.bareRelatedWindow();
+        bench.bareLoadIn(WebBench::viewIn(window), bench.server.url("/detail?round=" + std::to_string(++s_loadRound)));
+        gtk_widget_destroy(window);
+    };
+    for (int i = 0; i < 20; ++i)
+        cycle();
+    letPagesSettle();
+    long before = residentKilobytes();
+    for (auto _ : state)
+        cycle();
+    letPagesSettle();
+    state.counters["rss_growth_MiB"] = static_cast<double>(residentKilobytes() - before) / 1024;
+}
+BENCHMARK(BM_EngineOpenCloseGrowth)->Unit(benchmark::kMillisecond)->Iterations(500);
+
 // "pss_per_view_MiB": what each further live web view showing a detail page adds to the program and its helpers.
 void BM_WebViewMemoryPerLiveView(benchmark::State& state)
 {

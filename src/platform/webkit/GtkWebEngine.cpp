@@ -10,6 +10,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 #include <vector>
 
 namespace webkit {
@@ -102,6 +103,40 @@ WebKitWebView* GtkWebEngine::keptView()
     return m_keptView;
 }
 
+namespace {
+
+// Enough for a page closed while the next one opens.
+constexpr std::size_t idleWindowLimit = 2;
+
+WebKitWebView* viewOf(GtkWidget* window) { return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))); }
+
+}
+
+GtkWidget* GtkWebEngine::takeIdleWindow()
+{
+    auto idle = std::find_if(m_idleWindows.begin(), m_idleWindows.end(),
+        [](GtkWidget* window) { return !webkit_web_view_is_loading(viewOf(window)); });
+    if (idle == m_idleWindows.end())
+        return nullptr;
+    GtkWidget* window = *idle;
+    m_idleWindows.erase(idle);
+    return window;
+}
+
+void GtkWebEngine::giveBackWindow(GtkWidget* window)
+{
+    if (m_idleWindows.size() >= idleWindowLimit) {
+        gtk_widget_destroy(window);
+        return;
+    }
+    // The closed page's document goes now, not when the view is next used.
+    WebKitWebView* view = viewOf(window);
+    webkit_web_view_stop_loading(view);
+    webkit_web_view_set_zoom_level(view, 1);
+    webkit_web_view_load_uri(view, "about:blank");
+    m_idleWindows.push_back(window);
+}
+
 void GtkWebEngine::shutdown()
 {
     // The engine stops a page's process only once it has finished starting, so its processes are found as this
@@ -119,10 +154,13 @@ void GtkWebEngine::shutdown()
     }
 }
 
-void GtkWebEngine::onKeptProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer)
+void GtkWebEngine::onKeptProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
 {
     // The shared process ended (a crash, or a runaway script's page ended it): start the next one now, so that
-    // pages made from here on share it again.
+    // pages made from here on share it again. The idle views lost their pages with it.
+    auto* self = static_cast<GtkWebEngine*>(data);
+    for (GtkWidget* window : std::exchange(self->m_idleWindows, {}))
+        gtk_widget_destroy(window);
     webkit_web_view_load_uri(view, "about:blank");
 }
 

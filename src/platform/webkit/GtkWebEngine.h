@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <functional>
+#include <vector>
 
 namespace webkit {
 
@@ -31,6 +32,10 @@ public:
     WebKitSettings* settings();
     // The blank view whose web process every page shares: pages are made related to it.
     WebKitWebView* keptView();
+    // A window whose view a closed page left, showing a blank page that has finished; nullptr when none is.
+    GtkWidget* takeIdleWindow();
+    // Takes a closed page's window (its view the window's child), to serve a later page.
+    void giveBackWindow(GtkWidget* window);
 
 private:
     ~GtkWebEngine() override;
@@ -45,6 +50,8 @@ private:
     // Shows nothing but a blank page, for as long as the engine lives, so that its web process keeps running.
     GtkWidget* m_keptWindow = nullptr;
     WebKitWebView* m_keptView = nullptr;
+    // The engine keeps part of every view it made after the view is gone: closed pages' views are used again.
+    std::vector<GtkWidget*> m_idleWindows;
 };
 
 }

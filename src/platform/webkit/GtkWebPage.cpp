@@ -44,10 +44,19 @@ GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient& client)
     , m_client(client)
     , m_clientHandle(std::make_shared<ui::WebPageClient*>(&client))
 {
-    m_window = gtk_offscreen_window_new();
-    m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", engine.keptView(), "settings",
-        engine.settings(), nullptr));
-    gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    m_window = engine.takeIdleWindow();
+    if (m_window) {
+        // A closed page's view: its history up to here is not this page's.
+        m_view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(m_window)));
+        if (WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(m_view)))
+            m_historyFloor = WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(current));
+        m_inherited = true;
+    } else {
+        m_window = gtk_offscreen_window_new();
+        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", engine.keptView(), "settings",
+            engine.settings(), nullptr));
+        gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+    }
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -69,7 +78,13 @@ GtkWebPage::~GtkWebPage()
         webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
     }
-    gtk_widget_destroy(m_window);
+    if (m_historyFloor)
+        g_object_unref(m_historyFloor);
+    // A view whose process ended has a process of its own since: it would not share the others'.
+    if (m_processEnded)
+        gtk_widget_destroy(m_window);
+    else
+        m_engine.giveBackWindow(m_window);
 }
 
 void GtkWebPage::setSize(int width, int height)
@@ -89,6 +104,7 @@ void GtkWebPage::setZoom(double zoom)
 void GtkWebPage::load(const std::string& url, double timeoutSeconds)
 {
     m_stopped.reset();
+    m_inherited = false;
     if (isBlank(url))
         m_blankAsked = true;
     webkit_web_view_load_uri(m_view, url.c_str());
@@ -124,13 +140,21 @@ void GtkWebPage::goBack()
     webkit_web_view_go_back(m_view);
 }
 
-bool GtkWebPage::canGoBack() const { return webkit_web_view_can_go_back(m_view); }
+bool GtkWebPage::canGoBack() const
+{
+    return webkit_web_view_can_go_back(m_view) && !backIsFloor();
+}
+
+bool GtkWebPage::backIsFloor() const
+{
+    return m_historyFloor && webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(m_view)) == m_historyFloor;
+}
 
 bool GtkWebPage::isLoading() const { return webkit_web_view_is_loading(m_view); }
 
-std::string GtkWebPage::url() const { return text(webkit_web_view_get_uri(m_view)); }
+std::string GtkWebPage::url() const { return m_inherited ? std::string() : text(webkit_web_view_get_uri(m_view)); }
 
-std::string GtkWebPage::title() const { return text(webkit_web_view_get_title(m_view)); }
+std::string GtkWebPage::title() const { return m_inherited ? std::string() : text(webkit_web_view_get_title(m_view)); }
 
 gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
 {
@@ -152,6 +176,12 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     described.type = navigationType(webkit_navigation_action_get_navigation_type(action));
     described.isRedirect = webkit_navigation_action_is_redirect(action);
     described.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
+    // history.back() on the first page would go back to what the view showed before this page.
+    if (described.type == ui::WebViewNavigationType::BackForward && self->backIsFloor()
+        && described.url == text(webkit_back_forward_list_item_get_uri(self->m_historyFloor))) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
     if (isBlank(described.url))
         self->m_blankAsked = true;
     // A new-window navigation the client allowed comes back as this page's own load: it was asked already.
@@ -273,6 +303,7 @@ void GtkWebPage::onProcessTerminated(WebKitWebView* view, WebKitWebProcessTermin
 {
     // The engine reports no end for a load whose process is gone: it would wait for ever.
     auto* self = static_cast<GtkWebPage*>(data);
+    self->m_processEnded = true;
     bool waiting = !self->m_decisions.empty();
     for (auto& [id, decision] : self->m_decisions) {
         if (decision)

@@ -51,6 +51,8 @@ private:
     void sendButton(GdkEventType type, double x, double y);
     // Waits (real time, bounded) until the page answered a script sent now; false when it did not in time.
     bool awaitPageAnswer(double seconds);
+    // The item before the current one is where this page's history begins, in a view a closed page left.
+    bool backIsFloor() const;
 
     GtkWebEngine& m_engine;
     ui::WebPageClient& m_client;
@@ -58,6 +60,11 @@ private:
     std::shared_ptr<ui::WebPageClient*> m_clientHandle;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
+    // In a view a closed page left: what it showed when this page got it (history before it is not this page's),
+    // and whether this page has asked for nothing yet (its address and title are then not this page's either).
+    WebKitBackForwardListItem* m_historyFloor = nullptr;
+    bool m_inherited = false;
+    bool m_processEnded = false;
     // The engine's decisions waiting for the client; nullptr for a window.open, which has none.
     std::map<std::uint64_t, WebKitPolicyDecision*> m_decisions;
     // Allowed new-window navigations, loaded again in this page: the engine asks once more, and is answered yes.

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <map>
 #include <unistd.h>
 #include <vector>
+#include <webkit2/webkit2.h>
 
 using support::Reply;
 
@@ -124,6 +126,74 @@ TEST_F(WebViewEngineTests, PagesShareOneWebProcess)
     for (const auto& other : delegates)
         EXPECT_EQ(other->events.back(), "finish");
     EXPECT_EQ(webProcesses().size(), 1u);
+}
+
+void noteGone(gpointer flag, GObject*) { *static_cast<bool*>(flag) = true; }
+
+// The engine's views in this process's windows, by the address each shows.
+std::map<WebKitWebView*, std::string> engineViews()
+{
+    std::map<WebKitWebView*, std::string> views;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWidget* child = GTK_IS_BIN(item->data) ? gtk_bin_get_child(GTK_BIN(item->data)) : nullptr;
+        if (child && WEBKIT_IS_WEB_VIEW(child)) {
+            const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(child));
+            views.emplace(WEBKIT_WEB_VIEW(child), uri ? uri : "");
+        }
+    }
+    g_list_free(windows);
+    return views;
+}
+
+// The engine keeps part of each view it made after the view is gone, so opening and closing pages would grow the
+// program for ever: a web view made after another closed shows its page in a view the engine already had.
+TEST_F(WebViewEngineTests, AWebViewAfterAClosedOneMakesNoNewEngineView)
+{
+    server.reply("/page", Reply::html("<title>Page</title><p>One</p>"));
+    auto open = [&](const std::string& url) {
+        auto view = ui::WebView::create({ 0, 20, 320, 548 });
+        auto flag = std::make_shared<support::RecordingWebDelegate>();
+        view->setDelegate(flag);
+        view->loadRequest(foundation::UrlRequest::withUrl(url));
+        EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return flag->ended(); }, 10));
+        return view;
+    };
+    auto first = open(server.url("/page?view=first"));
+    auto before = engineViews();
+    // Watched while they live, so that a new view at a freed one's address does not pass for it.
+    std::map<WebKitWebView*, bool> gone;
+    for (auto& [view, url] : before) {
+        gone[view] = false;
+        g_object_weak_ref(G_OBJECT(view), noteGone, &gone[view]);
+    }
+    WebKitWebView* firstView = nullptr;
+    for (auto& [view, url] : before) {
+        if (url == server.url("/page?view=first"))
+            firstView = view;
+    }
+    ASSERT_NE(firstView, nullptr);
+
+    first.reset();
+    simulator.settle();
+    // The engine's own events, in real time: what it does with the closed page's view is no work of ours.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!gone[firstView] && webkit_web_view_is_loading(firstView) && std::chrono::steady_clock::now() < deadline)
+        g_main_context_iteration(nullptr, FALSE);
+    auto second = open(server.url("/page?view=second"));
+    WebKitWebView* secondView = nullptr;
+    for (auto& [view, url] : engineViews()) {
+        if (url == server.url("/page?view=second"))
+            secondView = view;
+    }
+    ASSERT_NE(secondView, nullptr);
+    EXPECT_TRUE(gone.count(secondView) && !gone[secondView]);
+    // What the first page was is not the second's: no way back, no address before its own.
+    EXPECT_FALSE(second->canGoBack());
+    for (auto& [view, flag] : gone) {
+        if (!flag)
+            g_object_weak_unref(G_OBJECT(view), noteGone, &flag);
+    }
 }
 
 TEST_F(WebViewEngineTests, AnEndedWebProcessFailsTheLoadsItServed)
