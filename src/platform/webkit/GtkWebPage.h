@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -43,6 +44,8 @@ private:
     static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
     struct DelayedCall;
+    struct BackgroundEvaluation;
+    static void onBackgroundEvaluated(GObject*, GAsyncResult*, gpointer);
     static gboolean onDelayedCall(gpointer);
 
     void startTimeout(double seconds);
@@ -51,11 +54,12 @@ private:
     void sendButton(GdkEventType type, double x, double y);
     // Waits (real time, bounded) until the page answered a script sent now; false when it did not in time.
     bool awaitPageAnswer(double seconds);
+    void finishBackground(std::uint64_t id);
+    // The document the background scripts ran in is gone: they end now.
+    void finishAllBackground();
 
     GtkWebEngine& m_engine;
     ui::WebPageClient& m_client;
-    // Lent weakly to the engine's callbacks, which may come after the page is gone.
-    std::shared_ptr<ui::WebPageClient*> m_clientHandle;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
     // The engine's decisions waiting for the client; nullptr for a window.open, which has none.
@@ -74,6 +78,11 @@ private:
     bool m_refused = false;
     // Held from a stop until the engine answered a script sent after it.
     std::shared_ptr<bool> m_stopped;
+    // What to call when a background script ends, by evaluation; a script whose document went away never answers.
+    std::map<std::uint64_t, std::function<void()>> m_backgroundDone;
+    std::uint64_t m_nextBackground = 1;
+    // Lent weakly to the engine's answers to background scripts, which may come after the page is gone.
+    std::shared_ptr<GtkWebPage*> m_handle;
 };
 
 }
