@@ -125,9 +125,8 @@ void YRKUsercenterViewController::viewDidLoad()
     store("loginSuccess", "no");
     store("IsAutologin", "yes");
 
-    auto& device = ui::Device::current();
     bool isNew = ui::isNewIOS();
-    bool tall = device.screenMode() == ui::ScreenMode::Size640x1136;
+    bool tall = ui::isFourInch();
     double headerHeight = isNew ? 55 : 35;
     double top = isNew ? 20 : 0;
     double areaHeight = tall ? 513 : 425;

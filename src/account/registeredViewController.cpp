@@ -132,8 +132,7 @@ void registeredViewController::viewDidLoad()
     auto& root = *view();
     root.setBackgroundColor(Color::fromWhite(0.837));
 
-    auto& device = ui::Device::current();
-    bool tall = device.screenMode() == ui::ScreenMode::Size640x1136;
+    bool tall = ui::isFourInch();
     double headerHeight = ui::isNewIOS() ? 55 : 35;
     double areaHeight = tall ? 513 : 425;
 

@@ -116,9 +116,8 @@ void YRKCollectViewController::viewDidLoad()
 {
     auto& root = *view();
     root.setBackgroundColor(Color::white());
-    auto& device = ui::Device::current();
     bool isNew = ui::isNewIOS();
-    bool tall = device.screenMode() == ui::ScreenMode::Size640x1136;
+    bool tall = ui::isFourInch();
     buildHeader(isNew ? 20 : 0);
 
     auto weak = weakSelf(*this);

@@ -40,7 +40,7 @@ namespace {
 
 constexpr const char* boundary = "AaB03x";
 
-double screenHeight() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136 ? 568 : 480; }
+double screenHeight() { return ui::isFourInch() ? 568 : 480; }
 
 void alert(const std::string& message, const std::string& button, int tag = 0,
     std::weak_ptr<ui::AlertViewDelegate> delegate = {}, std::vector<std::string> others = {})

@@ -37,8 +37,6 @@ using graphics::Rect;
 
 namespace {
 
-bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
-
 std::string pageBase()
 {
     auto delegate = AppDelegate::shared();
@@ -121,7 +119,7 @@ void RQExchangeViewController::viewDidLoad()
     buildHeader(headerHeight);
 
     auto me = std::static_pointer_cast<RQExchangeViewController>(shared_from_this());
-    bool fourInch = isFourInch();
+    bool fourInch = ui::isFourInch();
     m_page = CoveredWebPage::create({
         .frame = { 0, headerHeight, 320, fourInch ? 498.0 : 410.0 },
         .bounces = true,
@@ -269,7 +267,7 @@ void RQExchangeViewController::openPhotoList(const std::string& address)
     auto window = delegate ? delegate->window() : nullptr;
     if (!window)
         return;
-    double height = isFourInch() ? 568 : 480;
+    double height = ui::isFourInch() ? 568 : 480;
     browser->view()->setFrame({ 320, 0, 320, height });
     browser->layOver(*window);
     std::weak_ptr<ui::View> shown = browser->view();

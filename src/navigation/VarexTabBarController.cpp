@@ -47,7 +47,7 @@ void VarexTabBarController::build(std::vector<EntryScreen> viewControllers, cons
     }
 
     auto& device = ui::Device::current();
-    double height = device.screenMode() == ui::ScreenMode::Size640x1136 ? 568 : 480;
+    double height = ui::isFourInch() ? 568 : 480;
     double barY = height - tabBarHeight;
     if (device.majorSystemVersion() <= 6)
         barY -= 20;

@@ -12,12 +12,6 @@
 #include "web/WebPageHeader.h"
 #include "web/WebPageRules.h"
 
-namespace {
-
-bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
-
-}
-
 CoveredWebPage::CoveredWebPage(CreateKey, Configuration configuration)
     : m_configuration(std::move(configuration))
 {
@@ -51,8 +45,8 @@ std::shared_ptr<ui::WebView> CoveredWebPage::build(ui::View& parent, std::weak_p
     if (m_configuration.coverOutOfSight) {
         WebLoadingCover::Layout layout;
         layout.frame = m_configuration.frame;
-        layout.spinnerY = isFourInch() ? 248 : 160;
-        layout.reloadY = isFourInch() ? 228 : 140;
+        layout.spinnerY = ui::isFourInch() ? 248 : 160;
+        layout.reloadY = ui::isFourInch() ? 228 : 140;
         layout.outOfSight = *m_configuration.coverOutOfSight;
         std::weak_ptr<CoveredWebPage> weak = weak_from_this();
         auto cover = WebLoadingCover::create(layout, [weak] {

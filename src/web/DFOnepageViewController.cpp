@@ -16,8 +16,6 @@ namespace {
 
 constexpr int backButtonTag = 10086;
 
-bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
-
 }
 
 DFOnepageViewController::DFOnepageViewController(CreateKey key, std::string title, std::string webViewURL)
@@ -56,7 +54,7 @@ void DFOnepageViewController::viewDidLoad()
     });
 
     m_page = CoveredWebPage::create({
-        .frame = { 0, WebPageHeader::height(), 320, isFourInch() ? 513.0 : 425.0 },
+        .frame = { 0, WebPageHeader::height(), 320, ui::isFourInch() ? 513.0 : 425.0 },
         .bounces = true,
         .scalesPageToFit = false,
         .keepsTitle = true,

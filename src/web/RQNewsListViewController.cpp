@@ -38,8 +38,6 @@ namespace {
 
 constexpr int notLoggedInAlertTag = 8888;
 
-bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
-
 bool loggedIn() { return foundation::UserDefaults::standard().stringForKey("loginSuccess") == std::optional<std::string>("yes"); }
 
 std::string userName() { return foundation::UserDefaults::standard().stringForKey("username").value_or(""); }
@@ -94,7 +92,7 @@ Value RQNewsListViewController::storedFavourites(const std::string& name)
 
 Rect RQNewsListViewController::restingFrame() const
 {
-    return { 0, ui::isNewIOS() ? 20.0 : 0.0, 320, isFourInch() ? 535.0 : 447.0 };
+    return { 0, ui::isNewIOS() ? 20.0 : 0.0, 320, ui::isFourInch() ? 535.0 : 447.0 };
 }
 
 void RQNewsListViewController::viewDidLoad()
@@ -110,7 +108,7 @@ void RQNewsListViewController::viewDidLoad()
     buildHeader(headerHeight);
 
     auto me = std::static_pointer_cast<RQNewsListViewController>(shared_from_this());
-    bool fourInch = isFourInch();
+    bool fourInch = ui::isFourInch();
     m_page = CoveredWebPage::create({
         .frame = { 0, headerHeight, 320, fourInch ? 498.0 : 410.0 },
         .coverOutOfSight = Rect { 0, -(newIOS ? 480.0 : 460.0) - (fourInch ? 88.0 : 0.0), 320, fourInch ? 478.0 : 390.0 },

@@ -33,8 +33,6 @@ constexpr int webViewTag = 1001;
 // Appearances of one-page screens, all of them, for the whole run.
 int s_appearanceCount = 0;
 
-bool isFourInch() { return ui::Device::current().screenMode() == ui::ScreenMode::Size640x1136; }
-
 }
 
 RQOnePageViewController::RQOnePageViewController(CreateKey key, std::string URLString, std::string planId, int otherId,
@@ -86,7 +84,7 @@ void RQOnePageViewController::viewDidLoad()
         });
     }
 
-    bool fourInch = isFourInch();
+    bool fourInch = ui::isFourInch();
     CoveredWebPage::Configuration configuration {
         .frame = { 0, WebPageHeader::height(), 320, fourInch ? 478.0 : 390.0 },
         .runsImageTapScript = true,

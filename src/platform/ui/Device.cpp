@@ -101,4 +101,6 @@ void Device::addOpenableScheme(std::string scheme) { m_schemes.insert(lowerCased
 
 bool isNewIOS() { return Device::current().majorSystemVersion() >= 7; }
 
+bool isFourInch() { return Device::current().screenMode() == ScreenMode::Size640x1136; }
+
 }

@@ -100,5 +100,7 @@ private:
 
 // Whether the current device runs iOS 7 or later, whose layouts put a 20-point status bar over the content.
 bool isNewIOS();
+// Whether the current device has the 4-inch screen (640×1136 pixels, 568 points high), which most layouts test.
+bool isFourInch();
 
 }

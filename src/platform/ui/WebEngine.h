@@ -87,7 +87,8 @@ public:
     // the engine's own events meanwhile. A script still running at the time-out is stopped.
     virtual WebScriptResult evaluate(std::string_view script, double timeoutSeconds) = 0;
     // Runs `body` as the body of an async function without waiting; `done` (may be empty) runs on the main thread
-    // once the function's promise settled.
+    // once the function's promise settled, or once the document it ran in went away (another one committed, the
+    // web process ended). It is dropped uncalled when the page goes.
     virtual void evaluateInBackground(std::string_view body, std::function<void()> done) = 0;
     // A click with the primary button at a point of the page, in view points.
     virtual void click(double x, double y) = 0;

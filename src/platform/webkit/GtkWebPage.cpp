@@ -42,7 +42,7 @@ bool isBlank(const std::string& url) { return url.rfind("about:", 0) == 0; }
 GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient& client)
     : m_engine(engine)
     , m_client(client)
-    , m_clientHandle(std::make_shared<ui::WebPageClient*>(&client))
+    , m_handle(std::make_shared<GtkWebPage*>(this))
 {
     m_window = engine.takeIdleWindow();
     if (m_window) {
@@ -256,6 +256,7 @@ void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
         self->m_client.loadStarted();
         break;
     case WEBKIT_LOAD_COMMITTED: {
+        self->finishAllBackground();
         std::string url = text(webkit_web_view_get_uri(view));
         // A load to a port the engine refuses commits an empty page in its place and reports nothing: it fails
         // when that page has ended.
@@ -304,6 +305,7 @@ void GtkWebPage::onProcessTerminated(WebKitWebView* view, WebKitWebProcessTermin
     // The engine reports no end for a load whose process is gone: it would wait for ever.
     auto* self = static_cast<GtkWebPage*>(data);
     self->m_processEnded = true;
+    self->finishAllBackground();
     bool waiting = !self->m_decisions.empty();
     for (auto& [id, decision] : self->m_decisions) {
         if (decision)
@@ -426,30 +428,53 @@ void finishEvaluation(GObject* object, GAsyncResult* asyncResult, gpointer data)
     g_object_unref(value);
 }
 
-struct BackgroundEvaluation {
-    std::function<void()> done;
-    // The page's client while the page lives.
-    std::weak_ptr<ui::WebPageClient*> client;
+}
+
+struct GtkWebPage::BackgroundEvaluation {
+    std::uint64_t id;
+    // The page while it lives.
+    std::weak_ptr<GtkWebPage*> page;
 };
 
-void finishBackgroundEvaluation(GObject* object, GAsyncResult* asyncResult, gpointer data)
+void GtkWebPage::onBackgroundEvaluated(GObject* object, GAsyncResult* asyncResult, gpointer data)
 {
     std::unique_ptr<BackgroundEvaluation> evaluation(static_cast<BackgroundEvaluation*>(data));
     GError* error = nullptr;
     if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), asyncResult, &error))
         g_object_unref(value);
+    auto handle = evaluation->page.lock();
+    GtkWebPage* self = handle ? *handle : nullptr;
+    // Ended already when its document went away: what comes now is no answer from the page.
+    bool pending = self && self->m_backgroundDone.count(evaluation->id);
     if (error) {
         // A script that threw, as the console shows it; a page that went away is no script error.
-        if (error->domain == WEBKIT_JAVASCRIPT_ERROR && error->code == WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED) {
-            if (auto client = evaluation->client.lock())
-                (*client)->scriptFailed(error->message ? error->message : "");
-        }
+        if (pending && error->domain == WEBKIT_JAVASCRIPT_ERROR && error->code == WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED)
+            self->m_client.scriptFailed(error->message ? error->message : "");
         g_error_free(error);
     }
-    if (evaluation->done)
-        evaluation->done();
+    if (pending)
+        self->finishBackground(evaluation->id);
 }
 
+void GtkWebPage::finishBackground(std::uint64_t id)
+{
+    auto found = m_backgroundDone.find(id);
+    if (found == m_backgroundDone.end())
+        return;
+    auto done = std::move(found->second);
+    m_backgroundDone.erase(found);
+    if (done)
+        done();
+}
+
+void GtkWebPage::finishAllBackground()
+{
+    // One by one: a call may send another script, which belongs to the next document.
+    auto ending = std::exchange(m_backgroundDone, {});
+    for (auto& [id, done] : ending) {
+        if (done)
+            done();
+    }
 }
 
 ui::WebScriptResult GtkWebPage::evaluate(std::string_view script, double timeoutSeconds)
@@ -470,9 +495,12 @@ ui::WebScriptResult GtkWebPage::evaluate(std::string_view script, double timeout
 
 void GtkWebPage::evaluateInBackground(std::string_view body, std::function<void()> done)
 {
-    // GLib holds the evaluation until its callback takes it back.
+    // GLib holds the evaluation until its callback takes it back; the page holds what to call at its end, which
+    // comes with the answer or when the document goes away, whichever is first.
+    std::uint64_t id = m_nextBackground++;
+    m_backgroundDone.emplace(id, std::move(done));
     webkit_web_view_call_async_javascript_function(m_view, body.data(), static_cast<gssize>(body.size()), nullptr,
-        nullptr, nullptr, nullptr, finishBackgroundEvaluation, std::make_unique<BackgroundEvaluation>(BackgroundEvaluation { std::move(done), m_clientHandle }).release());
+        nullptr, nullptr, nullptr, onBackgroundEvaluated, std::make_unique<BackgroundEvaluation>(BackgroundEvaluation { id, m_handle }).release());
 }
 
 void GtkWebPage::sendButton(GdkEventType type, double x, double y)

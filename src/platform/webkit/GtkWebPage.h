@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -43,6 +44,8 @@ private:
     static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
     struct DelayedCall;
+    struct BackgroundEvaluation;
+    static void onBackgroundEvaluated(GObject*, GAsyncResult*, gpointer);
     static gboolean onDelayedCall(gpointer);
 
     void startTimeout(double seconds);
@@ -53,11 +56,12 @@ private:
     bool awaitPageAnswer(double seconds);
     // The item before the current one is where this page's history begins, in a view a closed page left.
     bool backIsFloor() const;
+    void finishBackground(std::uint64_t id);
+    // The document the background scripts ran in is gone: they end now.
+    void finishAllBackground();
 
     GtkWebEngine& m_engine;
     ui::WebPageClient& m_client;
-    // Lent weakly to the engine's callbacks, which may come after the page is gone.
-    std::shared_ptr<ui::WebPageClient*> m_clientHandle;
     GtkWidget* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
     // In a view a closed page left: what it showed when this page got it (history before it is not this page's),
@@ -81,6 +85,11 @@ private:
     bool m_refused = false;
     // Held from a stop until the engine answered a script sent after it.
     std::shared_ptr<bool> m_stopped;
+    // What to call when a background script ends, by evaluation; a script whose document went away never answers.
+    std::map<std::uint64_t, std::function<void()>> m_backgroundDone;
+    std::uint64_t m_nextBackground = 1;
+    // Lent weakly to the engine's answers to background scripts, which may come after the page is gone.
+    std::shared_ptr<GtkWebPage*> m_handle;
 };
 
 }

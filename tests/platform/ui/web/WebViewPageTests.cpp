@@ -204,6 +204,20 @@ TEST_F(WebViewPageTests, TapsReachThePageOnlyWhenItTakesTouches)
     EXPECT_EQ(eventsSince(before), (Events { "should " + server.url("/next") + " link", "start", "finish" }));
 }
 
+TEST_F(WebViewPageTests, ATapsWaitEndsWhenThePageNavigatesAwayBeforeAnswering)
+{
+    // The page's timers lag by seconds: the tap's wait for them is still open when the link's page replaces this
+    // one, and a document that is gone never answers.
+    webView->stringByEvaluatingJavaScriptFromString(
+        "var later = window.setTimeout; window.setTimeout = function (fn) { return later(fn, 5000); };");
+    std::size_t before = delegate->events.size();
+    ASSERT_TRUE(simulator.tapText("Next page"));
+    ASSERT_TRUE(waitForEnd(before));
+    EXPECT_TRUE(driver::DeviceDriver::settle(3));
+    EXPECT_EQ(eventsSince(before), (Events { "should " + server.url("/next") + " link", "start", "finish" }));
+    EXPECT_EQ(webView->pageTitle(), "next");
+}
+
 TEST_F(WebViewPageTests, WaitForFindsTheNextPagesText)
 {
     server.reply("/next", Reply::html("<p>Arrived</p>"));
