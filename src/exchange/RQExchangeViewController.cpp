@@ -9,6 +9,7 @@
 #include "photos/KZPhoto.h"
 #include "photos/KZPhotoBrowser.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Url.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -43,18 +44,13 @@ std::string pageBase()
     return describe(delegate ? delegate->XMLDict()["phoneipaddress"] : Value());
 }
 
-bool equalIgnoringCase(std::string_view a, std::string_view b)
-{
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
-}
-
 std::optional<int> portOrDefault(const foundation::Url& url)
 {
     if (url.port())
         return url.port();
-    if (equalIgnoringCase(url.scheme(), "http"))
+    if (foundation::equalIgnoringAsciiCase(url.scheme(), "http"))
         return 80;
-    if (equalIgnoringCase(url.scheme(), "https"))
+    if (foundation::equalIgnoringAsciiCase(url.scheme(), "https"))
         return 443;
     return std::nullopt;
 }
@@ -65,7 +61,7 @@ bool isPageBelow(const std::string& address, const std::string& base, std::strin
 {
     auto url = foundation::Url::create(address);
     auto below = foundation::Url::create(base);
-    return url && below && equalIgnoringCase(url->scheme(), below->scheme()) && equalIgnoringCase(url->host(), below->host())
+    return url && below && foundation::equalIgnoringAsciiCase(url->scheme(), below->scheme()) && foundation::equalIgnoringAsciiCase(url->host(), below->host())
         && portOrDefault(*url) == portOrDefault(*below) && url->user() == below->user()
         && url->percentEncodedPath() == below->percentEncodedPath() + std::string(page);
 }

@@ -1,5 +1,7 @@
 #include "shell/ShellCommand.h"
 
+#include "platform/foundation/TextUtil.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -29,12 +31,6 @@ std::optional<int> integer(const std::string& text)
     return value;
 }
 
-std::string lowerCase(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The value of one word for `parameter`, or the reason it is none.
 std::optional<std::string> convert(const Parameter& parameter, const std::string& word, CommandArguments& arguments)
 {
@@ -59,7 +55,7 @@ std::optional<std::string> convert(const Parameter& parameter, const std::string
     case ParameterKind::Index: {
         const auto value = integer(word);
         if (!value || (parameter.kind == ParameterKind::Index && *value < 0))
-            return "not a " + lowerCase(parameter.name) + ": " + word;
+            return "not a " + foundation::asciiLowercased(parameter.name) + ": " + word;
         arguments.set(parameter.name, *value);
         return std::nullopt;
     }

@@ -39,6 +39,29 @@ inline int hexDigitValue(char c)
     return -1;
 }
 
+// ASCII letters in lower case, every other byte as it is (scheme and host names, keywords).
+inline std::string asciiLowercased(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+inline bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
+
 inline bool hasPrefix(std::string_view text, std::string_view prefix) { return text.starts_with(prefix); }
 inline bool hasSuffix(std::string_view text, std::string_view suffix) { return text.ends_with(suffix); }
 

@@ -1,5 +1,6 @@
 #include "platform/kits/ShareKit.h"
 
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Url.h"
 #include "platform/kits/ShareSheet.h"
 #include "platform/ui/Application.h"
@@ -12,12 +13,6 @@
 namespace kits {
 
 namespace {
-
-std::string lowered(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // QQ's own scheme carries the numeric application id as eight hexadecimal digits.
 std::optional<std::string> qqScheme(const std::string& appId)
@@ -92,14 +87,14 @@ bool ShareKit::handleOpenURL(const std::string& url, std::optional<std::string> 
 {
     std::string scheme;
     if (auto parsed = foundation::Url::create(url))
-        scheme = lowered(parsed->scheme());
+        scheme = foundation::asciiLowercased(parsed->scheme());
     bool taken = false;
     bool wechat = false;
     if (!scheme.empty() && m_appKey) {
         for (auto& connection : m_connections) {
             if (connection.appKey.empty())
                 continue;
-            auto key = lowered(connection.appKey);
+            auto key = foundation::asciiLowercased(connection.appKey);
             switch (connection.service) {
             case ShareService::SinaWeibo:
             case ShareService::TencentWeibo:

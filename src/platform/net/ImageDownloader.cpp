@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/Url.h"
 #include "platform/graphics/Image.h"
@@ -40,8 +41,7 @@ bool isLoadable(const std::string& address)
     auto url = foundation::Url::create(address);
     if (!url || url->host().empty())
         return false;
-    auto scheme = url->scheme();
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+    const auto scheme = foundation::asciiLowercased(url->scheme());
     return scheme == "http" || scheme == "https";
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Device.h"
 
 #include "platform/foundation/NoDestructor.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Value.h"
 
 #include <algorithm>
@@ -10,13 +11,6 @@
 namespace ui {
 
 namespace {
-
-std::string lowerCased(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return lower;
-}
 
 foundation::Data defaultPushToken()
 {
@@ -95,9 +89,9 @@ void Device::setDefaultReachability(std::optional<net::NetworkStatus> status)
     net::Reachability::setDefaultAnswer(status);
 }
 
-bool Device::canOpenScheme(std::string_view scheme) const { return m_schemes.contains(lowerCased(scheme)); }
+bool Device::canOpenScheme(std::string_view scheme) const { return m_schemes.contains(foundation::asciiLowercased(scheme)); }
 
-void Device::addOpenableScheme(std::string scheme) { m_schemes.insert(lowerCased(scheme)); }
+void Device::addOpenableScheme(std::string scheme) { m_schemes.insert(foundation::asciiLowercased(scheme)); }
 
 bool isNewIOS() { return Device::current().majorSystemVersion() >= 7; }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/WebPageReader.h"
 
 #include "platform/foundation/JsonReader.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/foundation/Value.h"
 #include "platform/ui/WebEngine.h"
 
@@ -59,8 +60,7 @@ std::string lowerTrimmed(std::string text)
 {
     text.erase(0, text.find_first_not_of(" \t\r\n"));
     text.erase(text.find_last_not_of(" \t\r\n") + 1);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
+    return foundation::asciiLowercased(text);
 }
 
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/TextUtil.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ViewDescription.h"
@@ -37,9 +38,7 @@ std::string schemeOf(std::string_view url)
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
             return {};
     }
-    std::string scheme(url.substr(0, colon));
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return scheme;
+    return foundation::asciiLowercased(url.substr(0, colon));
 }
 
 bool engineShows(const std::string& scheme)
