@@ -404,7 +404,7 @@ void YRKUsercenterViewController::login()
     std::string avatar = foundation::replaceAll(replyText(first["userHeadImg"]), "''", "");
     ui::ImageFiller::shared().setImage(*selfimgview(), avatar, nullptr, ControlState::Normal);
     auto download = net::HttpClient().get(avatar, {}, RequestTimeout::standard());
-    if (download && download.response().statusCode() / 100 == 2 && !download.response().body().empty()) {
+    if (download && download.response().isSuccessful() && !download.response().body().empty()) {
         auto& body = download.response().body();
         defaults().setObject(Value(foundation::Data(body.begin(), body.end())), "imgdata");
     } else {

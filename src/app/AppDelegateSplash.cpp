@@ -53,7 +53,7 @@ std::optional<net::HttpResponse> fetch(const std::string& address, double timeou
         foundation::Log::log("request failed: ", result.error().message);
         return std::nullopt;
     }
-    if (result.response().statusCode() / 100 != 2) {
+    if (!result.response().isSuccessful()) {
         foundation::Log::log("request answered with status ", result.response().statusCode());
         return std::nullopt;
     }

@@ -24,8 +24,7 @@ Value fetchJson(const std::string& address, double timeout = RequestTimeout::sta
     if (!result)
         return {};
     // An error page whose body happens to be JSON is no answer: it must not empty a list or its cache.
-    int status = result.response().statusCode();
-    if (status < 200 || status > 299)
+    if (!result.response().isSuccessful())
         return {};
     // Read where it was received; only a body that is not JSON as it stands is read again with its ill-formed
     // UTF-8 replaced.

@@ -467,7 +467,7 @@ void ECCenterViewController::uploadImage(const foundation::Data& picture)
     };
     auto result = net::HttpClient().post(uploadAddress(), std::move(headers), std::move(body), 10);
     // A picture without an address in reply has nothing the post could show; an error page is no address.
-    if (!result.ok() || result.response().statusCode() / 100 != 2 || result.response().body().empty())
+    if (!result.ok() || !result.response().isSuccessful() || result.response().body().empty())
         return;
     m_uploadArray.push_back(result.response().body());
 }

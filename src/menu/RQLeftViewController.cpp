@@ -241,7 +241,7 @@ void RQLeftViewController::TouXiang()
     }
     graphics::ImagePtr shown;
     auto download = net::HttpClient().get(address, {}, RequestTimeout::standard());
-    if (download && download.response().statusCode() / 100 == 2) {
+    if (download && download.response().isSuccessful()) {
         const auto& body = download.response().body();
         auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
         if (auto decoded = Image::decode(bytes, 1, address))
@@ -322,7 +322,7 @@ void RQLeftViewController::checkForUpdate()
     }
     auto result = net::HttpClient().get(address, {}, RequestTimeout::standard());
     // An error page is no answer, whatever its body says.
-    if (!result || result.response().statusCode() / 100 != 2) {
+    if (!result || !result.response().isSuccessful()) {
         showNotice("更新失败，请稍后重试!", "确定");
         return;
     }

@@ -15,6 +15,8 @@ public:
     HttpResponse(int statusCode, HttpHeaders headers, std::string body, std::string url);
 
     int statusCode() const { return m_statusCode; }
+    // A 2xx status: anything else (an error page, a redirect not followed) is no answer to what was asked.
+    bool isSuccessful() const { return m_statusCode >= 200 && m_statusCode < 300; }
     const HttpHeaders& headers() const { return m_headers; }
     std::optional<std::string> header(std::string_view name) const { return m_headers.value(name); }
     // Raw bytes. A received body keeps spareBodyCapacity bytes of capacity behind its end, so that a reader that

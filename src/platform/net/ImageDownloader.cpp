@@ -107,9 +107,10 @@ struct ImageDownloader::Impl : std::enable_shared_from_this<Impl> {
         if (!result)
             return { nullptr, { ImageDownloadErrorKind::Transfer, 0, result.error().message } };
         const auto& response = result.response();
-        int status = response.statusCode();
-        if (status < 200 || status >= 300)
+        if (!response.isSuccessful()) {
+            const int status = response.statusCode();
             return { nullptr, { ImageDownloadErrorKind::HttpStatus, status, "HTTP status " + std::to_string(status) } };
+        }
         const auto& body = response.body();
         auto image = decodeDownloadedImage({ reinterpret_cast<const std::uint8_t*>(body.data()), body.size() }, address);
         if (!image)
