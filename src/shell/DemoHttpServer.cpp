@@ -1,7 +1,7 @@
 #include "shell/DemoHttpServer.h"
 
-#include <dlfcn.h>
-#include <filesystem>
+#include "platform/foundation/LoadableModule.h"
+
 #include <mutex>
 
 #ifndef PORTAL_DEMO_HTTP_MODULE
@@ -16,24 +16,6 @@ constexpr const char* moduleName = "libportal_demo_http.so";
 
 using Factory = void (*)(std::unique_ptr<DemoHttpServer>&);
 
-// The module next to the program, else where the build put it (a search by name would miss it where a
-// sanitizer's dlopen stands between the program and its run path).
-void* openModule(std::string& reasons)
-{
-    std::error_code error;
-    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
-    for (const auto& candidate : { error ? std::filesystem::path() : program.parent_path() / moduleName, std::filesystem::path(PORTAL_DEMO_HTTP_MODULE) }) {
-        std::error_code missing;
-        if (candidate.empty() || !std::filesystem::exists(candidate, missing))
-            continue;
-        if (void* module = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL))
-            return module;
-        const char* reason = ::dlerror();
-        reasons += std::string(reasons.empty() ? "" : "; ") + (reason ? reason : candidate.c_str());
-    }
-    return nullptr;
-}
-
 }
 
 std::unique_ptr<DemoHttpServer> DemoHttpServer::load(std::string& error)
@@ -43,15 +25,11 @@ std::unique_ptr<DemoHttpServer> DemoHttpServer::load(std::string& error)
     static Factory factory = nullptr;
     static std::string loadError;
     std::call_once(once, [] {
-        std::string reasons;
-        void* module = openModule(reasons);
-        if (!module) {
-            loadError = std::string("cannot load ") + moduleName + ": " + (reasons.empty() ? "not found" : reasons);
-            return;
-        }
-        factory = reinterpret_cast<Factory>(::dlsym(module, "portalCreateDemoHttpServer"));
+        const auto entry = foundation::LoadableModule::open(
+            foundation::LoadableModule::candidates(moduleName, PORTAL_DEMO_HTTP_MODULE), "portalCreateDemoHttpServer");
+        factory = reinterpret_cast<Factory>(entry.symbol);
         if (!factory)
-            loadError = std::string(moduleName) + " has no server";
+            loadError = std::string("cannot load ") + moduleName + ": " + entry.error;
     });
     if (!factory) {
         error = loadError;
