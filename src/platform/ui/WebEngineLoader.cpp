@@ -1,5 +1,6 @@
 #include "platform/ui/WebEngineLoader.h"
 
+#include "platform/foundation/LoadableModule.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/PendingWork.h"
@@ -14,7 +15,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -72,37 +72,13 @@ State& state()
     return s.get();
 }
 
-std::filesystem::path executableFolder()
-{
-    std::error_code error;
-    auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::path() : path.parent_path();
-}
-
-// The module next to the program, else where the build put it.
 CreateWebEngineFunction loadModule(std::string& error)
 {
-    std::vector<std::filesystem::path> candidates;
-    if (auto folder = executableFolder(); !folder.empty())
-        candidates.push_back(folder / moduleName);
-    candidates.emplace_back(PORTAL_WEB_ENGINE_MODULE);
-    std::string reasons;
-    for (const auto& candidate : candidates) {
-        std::error_code ignored;
-        if (!std::filesystem::exists(candidate, ignored))
-            continue;
-        void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* reason = ::dlerror();
-            reasons += reason ? reason : candidate.string();
-            continue;
-        }
-        if (void* symbol = ::dlsym(handle, createWebEngineSymbol))
-            return reinterpret_cast<CreateWebEngineFunction>(symbol);
-        reasons += candidate.string() + " has no engine entry";
-    }
-    error = "the web engine cannot be loaded" + (reasons.empty() ? std::string(": ") + moduleName + " not found" : ": " + reasons);
-    return nullptr;
+    const auto entry = foundation::LoadableModule::open(
+        foundation::LoadableModule::candidates(moduleName, PORTAL_WEB_ENGINE_MODULE), createWebEngineSymbol);
+    if (!entry.symbol)
+        error = "the web engine cannot be loaded: " + entry.error;
+    return reinterpret_cast<CreateWebEngineFunction>(entry.symbol);
 }
 
 // Runs off the main thread: the slow parts that need no GTK.
