@@ -3,10 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Thread.h"
 #include "platform/graphics/Image.h"
-
-#include <zbar.h>
-
-using namespace zbar;
+#include "platform/kits/QrDecoderModule.h"
 
 #include <condition_variable>
 #include <memory>
@@ -16,22 +13,6 @@ using namespace zbar;
 namespace kits {
 
 namespace {
-
-struct ScannerDeleter {
-    void operator()(zbar_image_scanner_t* scanner) const { zbar_image_scanner_destroy(scanner); }
-};
-struct ImageDeleter {
-    void operator()(zbar_image_t* image) const { zbar_image_destroy(image); }
-};
-using ScannerHandle = std::unique_ptr<zbar_image_scanner_t, ScannerDeleter>;
-using ImageHandle = std::unique_ptr<zbar_image_t, ImageDeleter>;
-
-bool apply(zbar_image_scanner_t* scanner, Symbology symbology, SymbologyConfig config, int value)
-{
-    return zbar_image_scanner_set_config(scanner, static_cast<zbar_symbol_type_t>(symbology),
-               static_cast<zbar_config_t>(config), value)
-        == 0;
-}
 
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
 bool isUtf8(std::string_view bytes)
@@ -83,50 +64,25 @@ struct Decode {
     std::vector<QrSymbol> symbols;
 };
 
-std::vector<QrSymbol> decodeGrey(const std::vector<std::uint8_t>& grey, unsigned width, unsigned height,
-    const std::vector<std::tuple<Symbology, SymbologyConfig, int>>& settings)
-{
-    ScannerHandle scanner(zbar_image_scanner_create());
-    ImageHandle image(zbar_image_create());
-    if (!scanner || !image) {
-        foundation::Log::write("code scanner: zbar could not be set up");
-        return {};
-    }
-    // zbar guesses the character set of QR bytes and takes short UTF-8 Chinese for Shift-JIS; the bytes come raw.
-    if (!apply(scanner.get(), Symbology::QrCode, static_cast<SymbologyConfig>(ZBAR_CFG_BINARY), 1)) {
-        foundation::Log::write("code scanner: zbar refused raw QR bytes");
-        return {};
-    }
-    for (const auto& [symbology, config, value] : settings) {
-        if (!apply(scanner.get(), symbology, config, value)) {
-            foundation::Log::write("code scanner: zbar refused a setting");
-            return {};
-        }
-    }
-    zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
-    zbar_image_set_size(image.get(), width, height);
-    zbar_image_set_data(image.get(), grey.data(), grey.size(), nullptr);
-    if (zbar_scan_image(scanner.get(), image.get()) < 0) {
-        foundation::Log::write("code scanner: zbar could not scan the frame");
-        return {};
-    }
-    std::vector<QrSymbol> symbols;
-    for (const zbar_symbol_t* symbol = zbar_image_first_symbol(image.get()); symbol; symbol = zbar_symbol_next(symbol)) {
-        const char* data = zbar_symbol_get_data(symbol);
-        unsigned length = zbar_symbol_get_data_length(symbol);
-        symbols.push_back({ static_cast<Symbology>(zbar_symbol_get_type(symbol)), data ? textOf(std::string(data, length)) : std::string() });
-    }
-    return symbols;
 }
 
+QrScanner::QrScanner()
+    : m_module(&QrDecoderModule::shared())
+{
+}
+
+QrScanner::QrScanner(QrDecoderModule& module)
+    : m_module(&module)
+{
 }
 
 bool QrScanner::setSymbology(Symbology symbology, SymbologyConfig config, int value)
 {
-    ScannerHandle probe(zbar_image_scanner_create());
-    if (!probe || !apply(probe.get(), symbology, config, value))
+    const QrDecoderSetting setting { static_cast<int>(symbology), static_cast<int>(config), value };
+    const QrDecoder* decoder = m_module->decoder();
+    if (!decoder || !decoder->acceptsSetting(setting))
         return false;
-    m_settings.push_back({ symbology, config, value });
+    m_settings.push_back(setting);
     return true;
 }
 
@@ -146,14 +102,24 @@ std::vector<QrSymbol> QrScanner::scanImage(const graphics::Image& image, double 
 {
     if (image.pixelWidth() <= 0 || image.pixelHeight() <= 0)
         return {};
-    std::vector<std::tuple<Symbology, SymbologyConfig, int>> settings;
-    for (const auto& setting : m_settings)
-        settings.emplace_back(setting.symbology, setting.config, setting.value);
+    const QrDecoder* decoder = m_module->decoder();
+    if (!decoder) {
+        foundation::Log::write("code scanner: " + m_module->error());
+        return {};
+    }
     auto decode = std::make_shared<Decode>();
     auto width = static_cast<unsigned>(image.pixelWidth());
     auto height = static_cast<unsigned>(image.pixelHeight());
-    foundation::Thread::detach([decode, grey = greyPixels(image), width, height, settings = std::move(settings)] {
-        auto symbols = decodeGrey(grey, width, height, settings);
+    foundation::Thread::detach([decode, decoder, grey = greyPixels(image), width, height, settings = m_settings] {
+        std::vector<QrDecodedSymbol> decoded;
+        std::string failure;
+        std::vector<QrSymbol> symbols;
+        if (decoder->decode(grey.data(), width, height, settings, decoded, failure)) {
+            for (auto& symbol : decoded)
+                symbols.push_back({ static_cast<Symbology>(symbol.type), textOf(std::move(symbol.bytes)) });
+        } else {
+            foundation::Log::write("code scanner: " + failure);
+        }
         std::lock_guard lock(decode->mutex);
         decode->symbols = std::move(symbols);
         decode->done = true;

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "platform/graphics/Forward.h"
+#include "platform/kits/QrDecoder.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kits {
+
+class QrDecoderModule;
 
 // The code types the scanner knows, numbered as zbar numbers them.
 enum class Symbology {
@@ -46,12 +49,19 @@ struct QrSymbol {
 
 // zbar's image scanner: symbology settings over zbar's defaults, and the codes found in a frame. A frame is
 // decoded as 8-bit grey ("Y800") on a thread of its own within a time budget; a frame that yields nothing in time
-// gives no symbols. Any thread, one caller at a time.
+// gives no symbols. zbar is loaded with the first setting or frame; when it cannot be, no setting is taken and no
+// frame gives symbols. Any thread, one caller at a time.
 class QrScanner {
 public:
     static constexpr double defaultBudgetSeconds = 2.0;
 
-    // `Symbology::None` sets the config for every symbology. False (and nothing recorded) when zbar refuses it.
+    // zbar from the module next to the program.
+    QrScanner();
+    // zbar from `module`, which outlives the scanner.
+    explicit QrScanner(QrDecoderModule& module);
+
+    // `Symbology::None` sets the config for every symbology. False (and nothing recorded) when zbar refuses it or
+    // cannot be loaded.
     bool setSymbology(Symbology symbology, SymbologyConfig config, int value);
     // The codes found, in zbar's order; empty when none was found within the budget or zbar failed.
     std::vector<QrSymbol> scanImage(const graphics::Image& image, double budgetSeconds = defaultBudgetSeconds) const;
@@ -60,12 +70,8 @@ public:
     static std::vector<std::uint8_t> greyPixels(const graphics::Image& image);
 
 private:
-    struct Setting {
-        Symbology symbology;
-        SymbologyConfig config;
-        int value;
-    };
-    std::vector<Setting> m_settings;
+    QrDecoderModule* m_module;
+    std::vector<QrDecoderSetting> m_settings;
 };
 
 }

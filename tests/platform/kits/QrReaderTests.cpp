@@ -1,3 +1,5 @@
+#include "platform/foundation/Log.h"
+#include "platform/kits/QrDecoderModule.h"
 #include "platform/kits/QrReader.h"
 #include "platform/ui/Window.h"
 #include "support/CodePicture.h"
@@ -5,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 using kits::QrReader;
@@ -120,6 +123,43 @@ TEST(QrReaderTests, AFrontMostReaderHandsFramesWithACodeToItsDelegate)
     EXPECT_EQ(delegate->cancels, 1);
     reader->setShowsZBarControls(false);
     EXPECT_EQ(simulator.tree().find("Cancel"), std::string::npos);
+}
+
+TEST(QrReaderTests, WithoutItsDecoderModuleAReaderFindsNoCodeAndTheLogSaysWhy)
+{
+    Simulator simulator;
+    auto root = ui::ViewController::create();
+    simulator.showController(root);
+    auto code = simulator.home() / "code.png";
+    ASSERT_TRUE(CodePicture::writePng(*CodePicture::qr("http://example.com/"), code));
+    auto notALibrary = simulator.home() / "text" / "libportal_zbar.so";
+    std::filesystem::create_directories(notALibrary.parent_path());
+    std::ofstream(notALibrary) << "not a library";
+    const struct {
+        const char* name;
+        std::filesystem::path module;
+        const char* logged;
+    } cases[] = {
+        { "missing", simulator.home() / "missing" / "libportal_zbar.so", "the code decoder cannot be loaded: libportal_zbar.so not found" },
+        { "not a library", notALibrary, "the code decoder cannot be loaded: " },
+    };
+    for (const auto& c : cases) {
+        kits::QrDecoderModule module({ c.module });
+        auto reader = QrReader::create();
+        reader->scanner() = QrScanner(module);
+        auto delegate = std::make_shared<RecordingReaderDelegate>();
+        reader->setReaderDelegate(delegate);
+        root->presentViewController(reader, false);
+        ASSERT_EQ(QrReader::frontMost(), reader) << c.name;
+        foundation::LogCapture log;
+        EXPECT_FALSE(reader->scanner().setSymbology(Symbology::QrCode, SymbologyConfig::Enable, 1)) << c.name;
+        EXPECT_EQ(reader->scanImageFile(code), QrReader::FrameOutcome::NoCode) << c.name;
+        EXPECT_TRUE(delegate->reads.empty()) << c.name;
+        EXPECT_TRUE(log.contains(c.logged)) << c.name;
+        EXPECT_NE(module.error().find(c.logged), std::string::npos) << c.name << ": " << module.error();
+        reader->dismissViewControllerAnimated(false);
+        simulator.wait(1);
+    }
 }
 
 TEST(QrReaderTests, WithoutADelegateAReadOrCancelDismissesTheReader)
