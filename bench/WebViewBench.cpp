@@ -1,11 +1,19 @@
+#include "platform/driver/DeviceDriver.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/graphics/Color.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "shell/DemoServer.h"
 #include "support/ContentServer.h"
+#include "web/RQNewsListViewController.h"
 
 #include <benchmark/benchmark.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -23,8 +31,9 @@
 // Budgets: a script's round trip (document.title) under 2 ms median and within 1.2 x the engine's own call;
 // a 100 KB page with 50 pictures from the loopback server loaded within 1.1 x the engine's own load; the first web
 // view of a process ready (about:blank finished) under 1.5 s with the engine started at launch; a detail page opened
-// after the first (a new web view, from its making to didFinishLoad) within 1.3 x the engine's own view related to a
-// kept one loading the same page; each further live web view 15 MiB of PSS at most (the program and its helpers);
+// after the first (the demo's news page with its two pictures, from the tap to the screen's didFinishLoad) within
+// 1.3 x the engine's own view related to a kept one loading the same page; each further live web view 15 MiB of private memory at most (the program and its
+// helpers);
 // a touch in the first 0.3 s after a launch that started the engine handled at once, while only its page waits.
 namespace {
 
@@ -34,10 +43,53 @@ public:
     void webViewDidFinishLoad(ui::WebView&) override { ++finished; }
 };
 
+// The list a tap opens a detail page from: one button that opens the screen as a tap on a list row does.
+class DetailOpener : public ui::ViewController {
+public:
+    static constexpr const char* buttonTitle = "打开详情";
+
+    DetailOpener(CreateKey key)
+        : ViewController(key)
+    {
+    }
+    static std::shared_ptr<DetailOpener> create() { return make<DetailOpener>(); }
+
+    std::string address;
+    std::shared_ptr<RQNewsListViewController> detail;
+
+    void viewDidLoad() override
+    {
+        auto button = ui::Button::create({ 20, 100, 280, 44 });
+        button->setTitle(buttonTitle, ui::ControlState::Normal);
+        button->setTitleColor(graphics::Color::black(), ui::ControlState::Normal);
+        button->addTarget(std::weak_ptr<DetailOpener>(std::static_pointer_cast<DetailOpener>(shared_from_this())), &DetailOpener::open,
+            ui::ControlEvent::TouchUpInside);
+        view()->addSubview(button);
+    }
+
+    void open()
+    {
+        detail = RQNewsListViewController::create(address, 1, foundation::Value(), "新闻详情");
+        if (auto* navigation = navigationController())
+            navigation->pushViewController(detail, true);
+    }
+
+    // The screen's page finished and its finishing work (the picture-tap script) ran.
+    bool detailLoaded() const
+    {
+        auto webView = detail ? detail->aWebView() : nullptr;
+        return webView && !webView->isLoading() && detail->isReload() == 0 && !webView->url().empty();
+    }
+};
+
 // One process-wide setting for every benchmark here: a home, the real clock, the content server and a web view.
 struct WebBench {
     std::filesystem::path home;
     support::ContentServer server;
+    // The demo's own server and pages, for the detail page from the tap.
+    shell::DemoServer demo { std::filesystem::path(PORTAL_SOURCE_DIR) / "demo" };
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<DetailOpener> opener;
     std::shared_ptr<ui::WebView> webView;
     std::shared_ptr<FinishFlag> flag = std::make_shared<FinishFlag>();
     WebKitWebView* bareView = nullptr;
@@ -79,6 +131,13 @@ struct WebBench {
 
         server.reply("/detail", support::Reply::html("<html><head><meta name='viewport' content='width=device-width'>"
             "<title>Detail</title></head><body><h3>Company news</h3><p>" + std::string(2000, 'x') + "</p></body></html>"));
+
+        if (!demo.start())
+            std::fprintf(stderr, "the demo server did not start: %s\n", demo.error().c_str());
+        window = ui::Window::create();
+        opener = DetailOpener::create();
+        window->setRootViewController(ui::NavigationController::create(opener));
+        window->makeKeyAndVisible();
 
         webView = ui::WebView::create({ 0, 0, 320, 548 });
         webView->setDelegate(flag);
@@ -146,6 +205,14 @@ struct WebBench {
     }
 
     static WebKitWebView* viewIn(GtkWidget* window) { return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))); }
+
+    // A news page of the demo as the list's row opens it; `round` makes the address new, and the screen adds the
+    // size to what it is given.
+    std::string demoDetailAddress(int round) const
+    {
+        return demo.baseUrl() + "/phone/NewsDetail.aspx?nid=1001&apps_id=1088&round=" + std::to_string(round);
+    }
+    static std::string withScreenSize(const std::string& address) { return address + "&width=320&height=480"; }
 };
 
 // A web view of its own that has loaded `url`, or nullptr.
@@ -165,30 +232,58 @@ double secondsSince(std::chrono::steady_clock::time_point start)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Kilobytes of proportional set size of this process and every process below it (the engine's helpers).
-long pssKilobytes(pid_t root)
+// The processes started by `root`, found by their parent in /proc/PID/stat: the engine's helpers.
+std::vector<pid_t> childProcesses(pid_t root)
 {
-    long total = 0;
-    if (std::ifstream rollup("/proc/" + std::to_string(root) + "/smaps_rollup"); rollup) {
-        std::string line;
-        while (std::getline(rollup, line)) {
-            if (line.rfind("Pss:", 0) == 0)
-                total += std::atol(line.c_str() + 4);
-        }
-    }
+    std::vector<pid_t> children;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
         std::ifstream stat(entry.path() / "stat");
         std::string line;
         if (!std::getline(stat, line))
             continue;
+        // The command name may hold spaces and parentheses: the fields are read after its last ')'.
         auto close = line.rfind(')');
         char state = 0;
         long parent = 0;
         if (close != std::string::npos && std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) == 2
             && parent == root)
-            total += pssKilobytes(static_cast<pid_t>(std::atol(line.c_str())));
+            children.push_back(static_cast<pid_t>(std::atol(line.c_str())));
     }
+    return children;
+}
+
+// Kilobytes of memory private to `root` and every process below it (the engine's helpers): Private_Clean and
+// Private_Dirty, which unlike PSS do not move when other processes on the machine map the same libraries.
+long privateKilobytes(pid_t root)
+{
+    long total = 0;
+    if (std::ifstream rollup("/proc/" + std::to_string(root) + "/smaps_rollup"); rollup) {
+        std::string line;
+        while (std::getline(rollup, line)) {
+            if (line.rfind("Private_Clean:", 0) == 0)
+                total += std::atol(line.c_str() + 14);
+            else if (line.rfind("Private_Dirty:", 0) == 0)
+                total += std::atol(line.c_str() + 14);
+        }
+    }
+    for (pid_t child : childProcesses(root))
+        total += privateKilobytes(child);
+    return total;
+}
+
+// Kilobytes resident in `root` and every process below it.
+long residentKilobytes(pid_t root)
+{
+    long total = 0;
+    std::ifstream status("/proc/" + std::to_string(root) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            total += std::strtol(line.c_str() + 6, nullptr, 10);
+    }
+    for (pid_t child : childProcesses(root))
+        total += residentKilobytes(child);
     return total;
 }
 
@@ -257,54 +352,76 @@ void BM_EngineLoadOfPicturePage(benchmark::State& state)
 }
 BENCHMARK(BM_EngineLoadOfPicturePage)->Unit(benchmark::kMillisecond);
 
-// A detail page opened after the first: a new web view, from its making to its didFinishLoad, as a tap on a list
-// row makes one. Each round's address is new.
-void BM_WebViewOpenOfDetailPage(benchmark::State& state)
+// Minimum, median and maximum of `values` as counters named `name`_min, _median and _max.
+void reportSpread(benchmark::State& state, const std::string& name, std::vector<double> values)
+{
+    if (values.empty())
+        return;
+    std::sort(values.begin(), values.end());
+    auto middle = values.size() / 2;
+    double median = values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    state.counters[name + "_min"] = values.front();
+    state.counters[name + "_median"] = median;
+    state.counters[name + "_max"] = values.back();
+}
+
+// A detail page opened after the first, from the tap on its row to the screen's didFinishLoad: the screen's
+// building, its header, its picture-list request and its page's script count with the page's load. The page is the
+// demo's news page with its two pictures, and each round's address is new. Each round is followed by the engine's
+// own view related to a kept one loading the same kind of page, from the view's making to its load's end, so that
+// the two sides share the machine's moment: "tap_ms", "engine_ms" and their ratio pair by pair.
+void BM_WebViewOpenOfDetailPageFromTheTap(benchmark::State& state)
 {
     auto& bench = WebBench::shared();
     if (!bench.load(bench.server.url("/title"))) {
         state.SkipWithError("the first page did not load");
         return;
     }
+    bench.bareLoad(bench.server.url("/title"));
+    auto& opener = *bench.opener;
+    auto& loop = foundation::RunLoop::main();
+    std::vector<double> tap, engine, ratio;
     for (auto _ : state) {
+        opener.address = bench.demoDetailAddress(++s_loadRound);
         auto start = std::chrono::steady_clock::now();
-        auto view = openWebView(bench.server.url("/detail?round=" + std::to_string(++s_loadRound)));
-        state.SetIterationTime(secondsSince(start));
-        if (!view) {
+        if (!driver::DeviceDriver::tapText(DetailOpener::buttonTitle)) {
+            state.SkipWithError("the row could not be tapped");
+            return;
+        }
+        bool loaded = loop.runUntil([&] { return opener.detailLoaded(); }, 30);
+        double tapSeconds = secondsSince(start);
+        state.SetIterationTime(tapSeconds);
+        if (!loaded) {
             state.SkipWithError("the page did not load");
             return;
         }
-    }
-}
-BENCHMARK(BM_WebViewOpenOfDetailPage)->UseManualTime()->Unit(benchmark::kMillisecond);
+        // Back to the list, with the screen's delayed work done, before the engine's turn and the next tap.
+        loop.runFor(1.2);
+        opener.navigationController()->popViewControllerAnimated(false);
+        opener.detail = nullptr;
+        loop.runFor(0.2);
 
-void BM_EngineOpenOfDetailPageInRelatedView(benchmark::State& state)
-{
-    auto& bench = WebBench::shared();
-    bench.bareLoad(bench.server.url("/title"));
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        auto address = WebBench::withScreenSize(bench.demoDetailAddress(++s_loadRound));
+        start = std::chrono::steady_clock::now();
         GtkWidget* window = bench.bareRelatedWindow();
-        bench.bareLoadIn(WebBench::viewIn(window), bench.server.url("/detail?round=" + std::to_string(++s_loadRound)));
-        state.SetIterationTime(secondsSince(start));
+        bench.bareLoadIn(WebBench::viewIn(window), address);
+        double engineSeconds = secondsSince(start);
         gtk_widget_destroy(window);
-    }
-}
-BENCHMARK(BM_EngineOpenOfDetailPageInRelatedView)->UseManualTime()->Unit(benchmark::kMillisecond);
+        loop.runFor(0.2);
 
-long residentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::strtol(line.c_str() + 6, nullptr, 10);
+        tap.push_back(tapSeconds * 1000);
+        engine.push_back(engineSeconds * 1000);
+        ratio.push_back(tapSeconds / engineSeconds);
     }
-    return 0;
+    reportSpread(state, "tap_ms", tap);
+    reportSpread(state, "engine_ms", engine);
+    reportSpread(state, "ratio", ratio);
 }
+BENCHMARK(BM_WebViewOpenOfDetailPageFromTheTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// "rss_growth_MiB": what the program's resident memory grows by over the cycles (a detail page's web view opened,
-// loaded and closed) after the first 20; the budget is 1 MiB for 500 cycles.
+// "rss_growth_MiB": what the resident memory of the program and its helpers (the web process among them) grows by
+// over the cycles (a detail page's web view opened, loaded and closed) after the first 20; the budget is 1 MiB for
+// 500 cycles. The other side's helpers are counted too; they sit idle while this side runs.
 void BM_WebViewOpenCloseGrowth(benchmark::State& state)
 {
     auto& bench = WebBench::shared();
@@ -316,7 +433,7 @@ void BM_WebViewOpenCloseGrowth(benchmark::State& state)
         }
     }
     letPagesSettle();
-    long before = residentKilobytes();
+    long before = residentKilobytes(::getpid());
     for (auto _ : state) {
         if (!cycle()) {
             state.SkipWithError("the page did not load");
@@ -324,7 +441,7 @@ void BM_WebViewOpenCloseGrowth(benchmark::State& state)
         }
     }
     letPagesSettle();
-    state.counters["rss_growth_MiB"] = static_cast<double>(residentKilobytes() - before) / 1024;
+    state.counters["rss_growth_MiB"] = static_cast<double>(residentKilobytes(::getpid()) - before) / 1024;
 }
 BENCHMARK(BM_WebViewOpenCloseGrowth)->Unit(benchmark::kMillisecond)->Iterations(500);
 
@@ -341,22 +458,22 @@ void BM_EngineOpenCloseGrowth(benchmark::State& state)
     for (int i = 0; i < 20; ++i)
         cycle();
     letPagesSettle();
-    long before = residentKilobytes();
+    long before = residentKilobytes(::getpid());
     for (auto _ : state)
         cycle();
     letPagesSettle();
-    state.counters["rss_growth_MiB"] = static_cast<double>(residentKilobytes() - before) / 1024;
+    state.counters["rss_growth_MiB"] = static_cast<double>(residentKilobytes(::getpid()) - before) / 1024;
 }
 BENCHMARK(BM_EngineOpenCloseGrowth)->Unit(benchmark::kMillisecond)->Iterations(500);
 
-// "pss_per_view_MiB": what each further live web view showing a detail page adds to the program and its helpers.
+// "private_per_view_MiB": what each further live web view showing a detail page adds to the program and its helpers.
 void BM_WebViewMemoryPerLiveView(benchmark::State& state)
 {
     auto& bench = WebBench::shared();
     std::vector<std::shared_ptr<ui::WebView>> views;
     views.push_back(openWebView(bench.server.url("/detail?round=" + std::to_string(++s_loadRound))));
     letPagesSettle();
-    long before = pssKilobytes(::getpid());
+    long before = privateKilobytes(::getpid());
     for (auto _ : state) {
         views.push_back(openWebView(bench.server.url("/detail?round=" + std::to_string(++s_loadRound))));
         if (!views.back()) {
@@ -365,8 +482,8 @@ void BM_WebViewMemoryPerLiveView(benchmark::State& state)
         }
     }
     letPagesSettle();
-    long after = pssKilobytes(::getpid());
-    state.counters["pss_per_view_MiB"] = static_cast<double>(after - before) / 1024 / static_cast<double>(state.iterations());
+    long after = privateKilobytes(::getpid());
+    state.counters["private_per_view_MiB"] = static_cast<double>(after - before) / 1024 / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_WebViewMemoryPerLiveView)->Unit(benchmark::kMillisecond)->Iterations(8);
 
@@ -377,14 +494,14 @@ void BM_EngineMemoryPerRelatedView(benchmark::State& state)
     windows.push_back(bench.bareRelatedWindow());
     bench.bareLoadIn(WebBench::viewIn(windows.back()), bench.server.url("/detail?round=" + std::to_string(++s_loadRound)));
     letPagesSettle();
-    long before = pssKilobytes(::getpid());
+    long before = privateKilobytes(::getpid());
     for (auto _ : state) {
         windows.push_back(bench.bareRelatedWindow());
         bench.bareLoadIn(WebBench::viewIn(windows.back()), bench.server.url("/detail?round=" + std::to_string(++s_loadRound)));
     }
     letPagesSettle();
-    long after = pssKilobytes(::getpid());
-    state.counters["pss_per_view_MiB"] = static_cast<double>(after - before) / 1024 / static_cast<double>(state.iterations());
+    long after = privateKilobytes(::getpid());
+    state.counters["private_per_view_MiB"] = static_cast<double>(after - before) / 1024 / static_cast<double>(state.iterations());
     for (GtkWidget* window : windows)
         gtk_widget_destroy(window);
 }
