@@ -138,10 +138,11 @@ TEST(QrReaderTests, WithoutItsDecoderModuleAReaderFindsNoCodeAndTheLogSaysWhy)
     const struct {
         const char* name;
         std::filesystem::path module;
-        const char* logged;
+        std::string logged;
     } cases[] = {
         { "missing", simulator.home() / "missing" / "libportal_zbar.so", "the code decoder cannot be loaded: libportal_zbar.so not found" },
-        { "not a library", notALibrary, "the code decoder cannot be loaded: " },
+        // The loader's reason names the file it refused.
+        { "not a library", notALibrary, "the code decoder cannot be loaded: " + notALibrary.string() },
     };
     for (const auto& c : cases) {
         kits::QrDecoderModule module({ c.module });
