@@ -417,7 +417,7 @@ void BM_WebViewOpenOfDetailPageFromTheTap(benchmark::State& state)
     reportSpread(state, "engine_ms", engine);
     reportSpread(state, "ratio", ratio);
 }
-BENCHMARK(BM_WebViewOpenOfDetailPageFromTheTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_WebViewOpenOfDetailPageFromTheTap)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // "rss_growth_MiB": what the resident memory of the program and its helpers (the web process among them) grows by
 // over the cycles (a detail page's web view opened, loaded and closed) after the first 20; the budget is 1 MiB for
