@@ -36,6 +36,9 @@ public:
         std::ofstream(picture, std::ios::binary) << support::blankPng(40, 30);
     }
 
+    // A reply held back past the world's end is still answered from its fields: the server ends first.
+    ~ComposerWorld() { blocks.server().stop(); }
+
     std::shared_ptr<ECCenterViewController> open(const std::string& type = "add", const std::string& id = "")
     {
         auto composer = ECCenterViewController::create();
