@@ -323,7 +323,7 @@ void RQNewsListViewController::share()
 {
     Value config = settings();
     auto appsid = shownText(config["appsid"]);
-    auto id = describe(m_contentDic["id"]);
+    auto id = shownText(m_contentDic["id"]);
     // Without the site the link would lead nowhere: it is left out. The id is a query value: escaped, so that it can
     // add no parameter of its own to the link.
     auto site = shownText(config["sharesiteaddress"]);
