@@ -1,6 +1,5 @@
 #include "account/YRKLoginRequest.h"
 
-#include "app/RequestTimeout.h"
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
@@ -19,9 +18,9 @@ std::string YRKLoginRequest::address(const foundation::Value& settings, const st
 }
 
 std::optional<std::string> YRKLoginRequest::send(const foundation::Value& settings, const std::string& phoneNum,
-    const std::string& password)
+    const std::string& password, const RequestDeadline& deadline)
 {
-    auto result = net::HttpClient().get(address(settings, phoneNum, password), {}, RequestTimeout::standard());
+    auto result = net::HttpClient().get(address(settings, phoneNum, password), {}, deadline.remaining());
     if (!result)
         return std::nullopt;
     return result.response().text();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RequestDeadline.h"
 #include "platform/foundation/Value.h"
 
 #include <optional>
@@ -13,9 +14,10 @@ public:
     // "&deviceid=" with the "%@" text of the "MyPushToken" default. Each value is escaped on its own, so that
     // "&", "=", "?", "#" or "%" typed into a field stay inside that field.
     static std::string address(const foundation::Value& settings, const std::string& phoneNum, const std::string& password);
-    // One synchronous GET on the calling thread; the reply read as UTF-8, or nothing when none came.
+    // One synchronous GET on the calling thread, bounded by `deadline`; the reply read as UTF-8, or nothing when
+    // none came.
     static std::optional<std::string> send(const foundation::Value& settings, const std::string& phoneNum,
-        const std::string& password);
+        const std::string& password, const RequestDeadline& deadline);
     // The first element of the reply's "error" list; nothing when the reply is no JSON or has no such element.
     static std::optional<foundation::Value> firstError(const std::optional<std::string>& reply);
 };

@@ -63,12 +63,6 @@ std::string storedText(const char* key)
     return defaults().stringForKey(key).value_or("");
 }
 
-// The defaults hold only texts: a reply field that is absent or JSON null becomes the empty text.
-std::string replyText(const Value& value)
-{
-    return value.isNullOrAbsent() ? std::string() : foundation::describe(value);
-}
-
 // A value inside a query: escaped on its own so that its "&", "=", "#" or "%" cannot change the query.
 std::string queryValue(const Value& value)
 {
@@ -309,6 +303,8 @@ void YRKUsercenterViewController::viewWillAppear(bool)
     }
     std::string name = storedText("username");
     std::string password = YRKStoredPassword::password();
+    if (!isViewLoaded())
+        return;
     if (storedText("IsAutologin") == "yes" && !name.empty() && !password.empty() && storedText("loginSuccess") != "yes") {
         UserNamefiled()->setText(name);
         UserPasswordfiled()->setText(password);
@@ -327,7 +323,8 @@ void YRKUsercenterViewController::showAvatarBytes()
         if (auto decoded = Image::decode(*bytes))
             picture = std::make_shared<const Image>(std::move(*decoded));
     }
-    selfimgview()->setImage(picture, ControlState::Normal);
+    if (auto avatar = selfimgview())
+        avatar->setImage(picture, ControlState::Normal);
 }
 
 void YRKUsercenterViewController::didReceiveMemoryWarning()
@@ -351,9 +348,10 @@ bool YRKUsercenterViewController::textFieldShouldReturn(ui::TextField& textField
     return true;
 }
 
-std::optional<std::string> YRKUsercenterViewController::requstdate(const std::string& phoneNum, const std::string& two)
+std::optional<std::string> YRKUsercenterViewController::requstdate(const std::string& phoneNum, const std::string& two,
+    const RequestDeadline& deadline)
 {
-    return YRKLoginRequest::send(settings(), phoneNum, two);
+    return YRKLoginRequest::send(settings(), phoneNum, two, deadline);
 }
 
 std::optional<Value> YRKUsercenterViewController::parserjson(const std::optional<std::string>& text)
@@ -365,21 +363,28 @@ std::optional<Value> YRKUsercenterViewController::parserjson(const std::optional
 
 void YRKUsercenterViewController::beforlogin()
 {
+    if (!isViewLoaded())
+        return;
     UserNamefiled()->resignFirstResponder();
     UserPasswordfiled()->resignFirstResponder();
 }
 
 void YRKUsercenterViewController::login()
 {
+    // The form is part of the view: without it there is nothing to send.
+    if (!isViewLoaded())
+        return;
     auto protector = shared_from_this();
     view()->endEditing(true);
     std::string phone = UserNamefiled()->text();
     std::string password = UserPasswordfiled()->text();
-    auto json = parserjson(requstdate(phone, password));
+    // The login and the avatar download share one limit.
+    const auto deadline = RequestDeadline::standard();
+    auto json = parserjson(requstdate(phone, password, deadline));
     Value first = json ? (*json)["error"][0] : Value();
 
     if (first["Text"].textOr("") != "登录成功") {
-        ui::AlertView::create("温馨提示", replyText(first["Text"]), {}, "确定")->show();
+        ui::AlertView::create("温馨提示", shownText(first["Text"]), {}, "确定")->show();
         return;
     }
 
@@ -391,19 +396,19 @@ void YRKUsercenterViewController::login()
         store("username", "");
         YRKStoredPassword::setPassword("");
     }
-    store("userid", replyText(first["UserID"]));
-    store("userSentCost", replyText(first["SentCost"]));
-    store("ExpressName", replyText(first["ExpressName"]));
-    store("ExpressID", replyText(first["ExpressID"]));
-    store("sendtime", replyText(first["SentTime"]));
-    store("nickName", replyText(first["nickName"]));
+    store("userid", shownText(first["UserID"]));
+    store("userSentCost", shownText(first["SentCost"]));
+    store("ExpressName", shownText(first["ExpressName"]));
+    store("ExpressID", shownText(first["ExpressID"]));
+    store("sendtime", shownText(first["SentTime"]));
+    store("nickName", shownText(first["nickName"]));
     UnloginView()->setHidden(true);
     store("loginSuccess", "yes");
     usernamelabel()->setText(storedText("nickName"));
 
-    std::string avatar = foundation::replaceAll(replyText(first["userHeadImg"]), "''", "");
+    std::string avatar = foundation::replaceAll(shownText(first["userHeadImg"]), "''", "");
     ui::ImageFiller::shared().setImage(*selfimgview(), avatar, nullptr, ControlState::Normal);
-    auto download = net::HttpClient().get(avatar, {}, RequestTimeout::standard());
+    auto download = net::HttpClient().get(avatar, {}, deadline.remaining());
     if (download && download.response().isSuccessful() && !download.response().body().empty()) {
         auto& body = download.response().body();
         defaults().setObject(Value(foundation::Data(body.begin(), body.end())), "imgdata");
@@ -414,8 +419,10 @@ void YRKUsercenterViewController::login()
 
 void YRKUsercenterViewController::Logout()
 {
-    UnloginView()->setHidden(false);
-    loginoutBtn()->setHidden(true);
+    if (isViewLoaded()) {
+        UnloginView()->setHidden(false);
+        loginoutBtn()->setHidden(true);
+    }
     store("Defaultadress", "");
     store("username", "");
     store("IsAutologin", "no");
@@ -423,20 +430,16 @@ void YRKUsercenterViewController::Logout()
     YRKStoredPassword::setPassword("");
     // The box shows the stored choice, so the next login does not store credentials behind a ticked look.
     _flag = false;
-    IsLoginbutton()->setBackgroundImage(named("ym_shayil.png"), ControlState::Normal);
+    if (auto box = IsLoginbutton())
+        box->setBackgroundImage(named("ym_shayil.png"), ControlState::Normal);
 }
 
 void YRKUsercenterViewController::burttonclick()
 {
-    if (_flag) {
-        IsLoginbutton()->setBackgroundImage(named("ym_shayil.png"), ControlState::Normal);
-        store("IsAutologin", "no");
-        _flag = false;
-    } else {
-        IsLoginbutton()->setBackgroundImage(named("ym_shayik.png"), ControlState::Normal);
-        _flag = true;
-        store("IsAutologin", "yes");
-    }
+    _flag = !_flag;
+    store("IsAutologin", _flag ? "yes" : "no");
+    if (auto box = IsLoginbutton())
+        box->setBackgroundImage(named(_flag ? "ym_shayik.png" : "ym_shayil.png"), ControlState::Normal);
 }
 
 void YRKUsercenterViewController::forgetpassword()
@@ -469,12 +472,16 @@ void YRKUsercenterViewController::Back()
 
 void YRKUsercenterViewController::edingbuttonclick()
 {
+    if (!isViewLoaded())
+        return;
     m_EdingSelfinfoButton.lock()->setHidden(true);
     EdingSelfinfoView()->setHidden(false);
 }
 
 void YRKUsercenterViewController::enterbuttonclick()
 {
+    if (!isViewLoaded())
+        return;
     std::string nickname = Nelkfiled()->text();
     if (nickname.empty()) {
         ui::AlertView::create("提醒", "昵称不能为空", {}, "确定")->show();
@@ -488,7 +495,7 @@ void YRKUsercenterViewController::enterbuttonclick()
     if (!result)
         return;
     auto json = foundation::JsonReader::parse(result.response().text());
-    if (!json || (*json)["error"][0]["Text"].textOr("") != "Success")
+    if (!json || (*json)["error"][0]["Text"].textOr("") != "Success" || !isViewLoaded())
         return;
     EdingSelfinfoView()->setHidden(true);
     m_EdingSelfinfoButton.lock()->setHidden(false);
@@ -572,6 +579,9 @@ void YRKUsercenterViewController::didFinishPickingMediaWithInfo(kits::ImagePicke
     const kits::PickedMedia& media)
 {
     auto protector = shared_from_this();
+    // Held for the call: a memory warning may have taken the view while the picker covered it, and the picture and
+    // the busy box show on the view as it comes back.
+    const auto root = view();
     _sibada = media.edited ? media.edited : media.original;
     // A fill still pending from the login must not cover the new picture.
     ui::ImageFiller::shared().cancelImageLoads(*selfimgview());

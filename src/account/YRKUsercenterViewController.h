@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RequestDeadline.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
 #include "platform/kits/ImagePicker.h"
@@ -53,7 +54,7 @@ public:
     void enterbuttonclick();
     void Back();
     // The login request for the phone number and password (`two`); the reply text, or nothing without a reply.
-    std::optional<std::string> requstdate(const std::string& phoneNum, const std::string& two);
+    std::optional<std::string> requstdate(const std::string& phoneNum, const std::string& two, const RequestDeadline& deadline);
     // The reply read as JSON; nothing when it is not JSON.
     static std::optional<foundation::Value> parserjson(const std::optional<std::string>& text);
 

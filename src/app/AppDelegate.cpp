@@ -55,6 +55,7 @@ bool AppDelegate::isFirstLaunch() const { return UserDefaults::standard().boolFo
 
 bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, const Value& launchOptions)
 {
+    m_launchDeadline = RequestDeadline::launch();
     m_XMLDict = StringsXML().jiexiStringsXML("strings");
 
     auto& defaults = UserDefaults::standard();
@@ -130,6 +131,7 @@ bool AppDelegate::didFinishLaunchingWithOptions(ui::Application& application, co
     }
 
     m_window->makeKeyAndVisible();
+    m_launchDeadline.reset();
     return true;
 }
 

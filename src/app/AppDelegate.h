@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RequestDeadline.h"
 #include "navigation/EntryScreen.h"
 #include "platform/foundation/Value.h"
 #include "platform/graphics/Image.h"
@@ -181,8 +182,11 @@ private:
     // The stored advert over the whole screen, with the frame following 4 s later.
     std::shared_ptr<ui::View> showStoredAdvert(graphics::ImagePtr picture);
     bool isFirstLaunch() const;
+    // The launch's requests share one limit from its start; a call outside the launch has a limit of its own.
+    RequestDeadline launchDeadline() const { return m_launchDeadline.value_or(RequestDeadline::launch()); }
 
     std::shared_ptr<ui::Window> m_window;
+    std::optional<RequestDeadline> m_launchDeadline;
     foundation::Value m_XMLDict;
     foundation::Array m_bartitle;
     std::vector<EntryScreen> m_ctrlArr;

@@ -2,7 +2,7 @@
 
 #include "app/AppDelegate.h"
 
-#include "app/RequestTimeout.h"
+#include "app/VersionReply.h"
 #include "data/RQJson.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/JsonReader.h"
@@ -80,7 +80,7 @@ void AppDelegate::versionUpgrade()
         + std::to_string(m_XMLDict["appsid"].intValue());
     m_jsonoObj = {};
     dictsj = {};
-    if (const auto response = fetch(address, RequestTimeout::launch())) {
+    if (const auto response = fetch(address, launchDeadline().remaining())) {
         // The push client and the device registration take a reply that parsed as a JSON object as proof that
         // the server answered.
         if (auto reply = foundation::JsonReader::parse(response->text()); reply && reply->isDictionary())
@@ -94,8 +94,12 @@ void AppDelegate::versionUpgrade()
 
 void AppDelegate::versionupdate()
 {
+    // A reply that names no version offers nothing: no alert at all.
+    const auto version = VersionReply::offeredVersion(m_jsonoObj);
+    if (!version)
+        return;
     const Value installed = foundation::Bundle::mainBundle().objectForInfoDictionaryKey("CFBundleShortVersionString");
-    panduangengxin(dictsj["version"], installed, dictsj["Lowestversion"]);
+    panduangengxin(Value(*version), installed, dictsj["Lowestversion"]);
 }
 
 int AppDelegate::intversion(const Value& version)
@@ -166,7 +170,7 @@ std::shared_ptr<ui::View> AppDelegate::fadeScreenn()
         return showStoredAdvert(std::move(stored));
     }
 
-    const std::string address = Jsonimag->json1();
+    const std::string address = Jsonimag->json1(launchDeadline());
     if (urlstringone(address) == "kong") {
         GotoNewshome();
         defaults.setObject(true, "kong");

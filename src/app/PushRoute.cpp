@@ -2,6 +2,7 @@
 
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Url.h"
+#include "web/DetailPageAddress.h"
 
 using foundation::describe;
 using foundation::Value;
@@ -75,10 +76,8 @@ PushRoute PushRoute::fromLaunchNotification(const Value& userInfo)
 
 std::string PushRoute::itemAddress(const Value& settings) const
 {
-    const char* page = kind == ItemKind::News ? "/NewsDetail.aspx?nid=" : "/ProductsDetial.aspx?pid=";
-    // The id comes from the message: escaped, it cannot add or replace parameters of the page's address.
-    return describe(settings["phoneipaddress"]) + page + foundation::percentEscapeFormValue(describe(itemId)) + "&apps_id="
-        + describe(settings["appsid"]);
+    return DetailPageAddress::forItem(settings,
+        kind == ItemKind::News ? DetailPageAddress::Kind::News : DetailPageAddress::Kind::Product, itemId);
 }
 
 std::string PushRoute::itemTitle() const

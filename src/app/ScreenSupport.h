@@ -4,6 +4,7 @@
 #include "platform/ui/ViewController.h"
 
 #include <memory>
+#include <string>
 
 // The application's settings (strings.xml as read at launch); absent before the launch.
 foundation::Value settings();
@@ -21,3 +22,7 @@ std::weak_ptr<Screen> weakSelf(Screen& screen)
 {
     return std::static_pointer_cast<Screen>(screen.shared_from_this());
 }
+
+// A value as a screen shows it or a text or address holds it: its "%@" text, but empty for absent or null, which
+// "%@" writes "(null)".
+std::string shownText(const foundation::Value& value);

@@ -30,6 +30,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
+#include "web/DetailPageAddress.h"
 #include "web/RQNewsListViewController.h"
 
 #include <algorithm>
@@ -340,16 +341,18 @@ void BlockListViewController::loadData()
         m_page = 1;
         m_refreshing = false;
         auto json = fetcher();
+        // The change check and a page 1 loaded here share one limit.
+        const auto deadline = RequestDeadline::standard();
         // A list that has never had a row 0 asks from an empty start time rather than from "(null)".
         Value since = m_aUpdataTime.isAbsent() ? Value("") : m_aUpdataTime;
-        std::string changed = news ? json->newsUpdatajosn(since, m_aID) : json->productUpdatajosn(since, m_aID);
+        std::string changed = news ? json->newsUpdatajosn(since, m_aID, deadline) : json->productUpdatajosn(since, m_aID, deadline);
         if (changed == "0") {
             takeCacheAgain();
             m_aTableView->reloadData();
         } else if (m_configuration.changedCheckLoad == Page1Thread::Background) {
             startBackgroundPage1();
         } else {
-            returnCon();
+            returnCon(deadline);
         }
         if (!m_configuration.endTestAfterRefresh) {
             // A news refresh never leaves the end mark set.
@@ -378,10 +381,10 @@ void BlockListViewController::loadData()
 }
 
 std::optional<BlockListViewController::Page1> BlockListViewController::fetchPage1(
-    const BlockListConfiguration& configuration, const Sources& sources)
+    const BlockListConfiguration& configuration, const Sources& sources, const RequestDeadline& deadline)
 {
-    Value reply = configuration.family == BlockFamily::News ? sources.json->json("1", sources.URLString)
-                                                            : sources.json->json3("1", sources.URLString);
+    Value reply = configuration.family == BlockFamily::News ? sources.json->json("1", sources.URLString, deadline)
+                                                            : sources.json->json3("1", sources.URLString, deadline);
     const Array* rows = reply["Table"].array();
     // A reply that cannot be read keeps the cache and the rows shown.
     if (!rows) {
@@ -416,9 +419,9 @@ void BlockListViewController::takePage1(const Page1& page1, bool reload)
         foundation::UserDefaults::standard().setObject(page1.count, key);
 }
 
-void BlockListViewController::returnCon()
+void BlockListViewController::returnCon(const RequestDeadline& deadline)
 {
-    auto page1 = fetchPage1(m_configuration, sources());
+    auto page1 = fetchPage1(m_configuration, sources(), deadline);
     if (page1)
         takePage1(*page1, m_configuration.page1Reloads);
 }
@@ -446,7 +449,7 @@ void BlockListViewController::startBackgroundPage1()
     // The configuration is an entry of the static table (each kind passes its forKind entry), so the thread may
     // hold it past this screen.
     foundation::Thread::detach([weak, sources = sources(), configuration = &m_configuration] {
-        auto page1 = fetchPage1(*configuration, sources);
+        auto page1 = fetchPage1(*configuration, sources, RequestDeadline::standard());
         if (!page1)
             return;
         foundation::RunLoop::main().post([weak, page1 = std::move(*page1)] {
@@ -546,8 +549,8 @@ void BlockListViewController::openRow(std::size_t index)
         next = list;
     } else {
         bool news = m_configuration.family == BlockFamily::News;
-        auto address = describe(config["phoneipaddress"]) + (news ? "/NewsDetail.aspx?nid=" : "/ProductsDetial.aspx?pid=")
-            + describe(row["id"]) + "&apps_id=" + describe(config["appsid"]);
+        auto address = DetailPageAddress::forItem(config, news ? DetailPageAddress::Kind::News : DetailPageAddress::Kind::Product,
+            row["id"]);
         // Only the row in memory learns its kind; the list cache keeps the rows as the server sent them.
         if (row.isDictionary()) {
             row.set("collectType", news ? "new" : "product");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RequestDeadline.h"
 #include "content/BlockListConfiguration.h"
 #include "content/ListCacheReader.h"
 #include "platform/foundation/Value.h"
@@ -64,8 +65,8 @@ public:
     void juhua();
     // One refresh (after a pull-down) or one next-page step (after a pull-up).
     void loadData();
-    // The page-1 load on the calling thread; the rows reach the screen on the main thread.
-    void returnCon();
+    // The page-1 load on the calling thread, bounded by `deadline`; the rows reach the screen on the main thread.
+    void returnCon(const RequestDeadline& deadline = RequestDeadline::standard());
     // The back button.
     void goUpView();
     void tap(ui::GestureRecognizer& recognizer);
@@ -106,7 +107,8 @@ private:
     std::filesystem::path cachePath() const;
     std::shared_ptr<RQJson> fetcher();
     Sources sources();
-    static std::optional<Page1> fetchPage1(const BlockListConfiguration& configuration, const Sources& sources);
+    static std::optional<Page1> fetchPage1(const BlockListConfiguration& configuration, const Sources& sources,
+        const RequestDeadline& deadline);
     void takePage1(const Page1& page1, bool reload);
     // A page 1 from the background, which may arrive after the list has moved on.
     void takeLatePage1(const Page1& page1);

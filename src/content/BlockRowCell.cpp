@@ -1,6 +1,7 @@
 #include "content/BlockRowCell.h"
 
 #include "content/StrikeThroughLabel.h"
+#include "app/ScreenSupport.h"
 #include "platform/foundation/TextUtil.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageFiller.h"
@@ -17,9 +18,6 @@ using graphics::Image;
 using graphics::Rect;
 
 namespace {
-
-// A row field as a label shows it: nothing for a missing or null value, else its "%@" text.
-std::string shownText(const Value& value) { return value.isNullOrAbsent() ? std::string() : foundation::describe(value); }
 
 bool isNoPicture(const std::string& address, const std::string& noPictureAddress)
 {

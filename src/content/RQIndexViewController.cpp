@@ -26,10 +26,10 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "web/DetailPageAddress.h"
 #include "web/RQNewsListViewController.h"
 
 using foundation::Array;
-using foundation::describe;
 using foundation::Value;
 using graphics::Color;
 using graphics::Font;
@@ -45,9 +45,6 @@ constexpr const char* cacheFile = "pptnews.plist";
 
 // Appearances of home screens on the first tab, for the whole run.
 int s_appearanceCount = 0;
-
-// A value as a label or address shows it: a missing one, or JSON null, is no text rather than "(null)".
-std::string shownText(const Value& value) { return value.isNullOrAbsent() ? std::string() : describe(value); }
 
 std::filesystem::path cachePath()
 {
@@ -200,9 +197,10 @@ void RQIndexViewController::foucusImageFrame(PWFocusImageFrame&, const PWFocusIm
     auto index = static_cast<std::size_t>(item.tag());
     if (index >= m_pptArray.size())
         return;
-    auto config = settings();
-    auto address = describe(config["phoneipaddress"]) + "/NewsDetail.aspx?nid=" + describe(m_pptNewsArray[index])
-        + "&apps_id=" + describe(config["appsid"]);
+    // A row without an id names no page.
+    if (index >= m_pptNewsArray.size() || m_pptNewsArray[index].isNullOrAbsent())
+        return;
+    auto address = DetailPageAddress::forItem(settings(), DetailPageAddress::Kind::News, m_pptNewsArray[index]);
     Value& row = m_pptArray[index];
     if (row.isDictionary())
         row.set("collectType", "new");
@@ -272,7 +270,10 @@ void RQIndexViewController::fillEntryCell(ui::TableViewCell& cell, const Value& 
     auto& content = *cell.contentView();
     auto config = settings();
     if (auto* icon = dynamic_cast<ui::ImageView*>(content.viewWithTag(100))) {
-        auto address = describe(config["ipaddress"]) + describe(entry["imgurl"]);
+        // Either part missing, the other alone is no picture's address: the icon keeps its placeholder.
+        const auto base = shownText(config["ipaddress"]);
+        const auto path = shownText(entry["imgurl"]);
+        const auto address = base.empty() || path.empty() ? std::string() : base + path;
         auto placeholder = graphics::Image::named(address.empty() ? "index.png" : "index1.png");
         ui::ImageFiller::shared().setImage(*icon, address, placeholder);
     }

@@ -21,6 +21,7 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
+#include "web/DetailPageAddress.h"
 #include "web/RQNewsListViewController.h"
 
 using foundation::Value;
@@ -35,12 +36,6 @@ constexpr const char* cellIdentifier = "Cell";
 constexpr const char* favouritesKey = "collect";
 
 enum Tag { TitleTag = 100, AbstractTag = 200, CurrentPriceTag = 2000, FullPriceTag = 3000, LineTag = 400, PictureTag = 500 };
-
-// A record field as a label shows it: nothing for a missing or null value, else its "%@" text.
-std::string shownText(const Value& value)
-{
-    return value.isNullOrAbsent() ? std::string() : foundation::describe(value);
-}
 
 // The owner of the favourites, as the detail page stores them: the "username" default, empty when absent.
 std::string userName()
@@ -254,9 +249,8 @@ void YRKCollectViewController::didSelectRowAtIndexPath(ui::TableView&, const ui:
     Value config = settings();
     // Anything not stored as a product reopens as news, as its row shows.
     bool product = foundation::describe(record["collectType"]) == "product";
-    std::string address = foundation::describe(config["phoneipaddress"])
-        + (product ? "/ProductsDetial.aspx?pid=" : "/NewsDetail.aspx?nid=") + foundation::describe(record["id"])
-        + "&apps_id=" + foundation::describe(config["appsid"]);
+    std::string address = DetailPageAddress::forItem(config,
+        product ? DetailPageAddress::Kind::Product : DetailPageAddress::Kind::News, record["id"]);
     auto detail = RQNewsListViewController::create(address, 1, record, foundation::describe(record["block_name"]) + "详情");
     detail->setStyletype("yes");
     if (auto* navigation = navigationController())

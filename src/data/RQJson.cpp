@@ -15,7 +15,7 @@ namespace {
 
 // The reply of one GET as JSON; absent when the address is no URL, the fetch fails or takes longer than
 // `timeout`, the status is not 2xx or the body is no JSON.
-Value fetchJson(const std::string& address, double timeout = RequestTimeout::standard())
+Value fetchJson(const std::string& address, double timeout)
 {
     auto url = foundation::Url::create(address);
     if (!url)
@@ -51,12 +51,12 @@ RQJson::RQJson(Value conDic, foundation::Array xmlArray)
 {
 }
 
-std::string RQJson::json1() const
+std::string RQJson::json1(const RequestDeadline& deadline) const
 {
     auto address = describe(m_conDic["serveripaddress"]) + "type=image&apps_id=" + describe(m_conDic["appsid"])
         + "&icontype_id=12&page=1&pagesize=1";
     // Asked for while the launch holds the first screen back.
-    return describe(fetchJson(address, RequestTimeout::launch())["Table"][0]["iconurl"]);
+    return describe(fetchJson(address, deadline.remaining())["Table"][0]["iconurl"]);
 }
 
 Value RQJson::pptJson() const
@@ -68,26 +68,33 @@ Value RQJson::pptJson() const
     }
     auto address = describe(m_conDic["serveripaddress"]) + "type=new&page=1&pagesize=20&apps_id="
         + describe(m_conDic["appsid"]) + "&blocks_id=" + describe(pptid);
-    return fetchJson(address)["Table"];
+    return fetchJson(address, RequestTimeout::standard())["Table"];
 }
 
-Value RQJson::pageReply(const Value& page, const Value& urlString) const
+Value RQJson::pageReply(const Value& page, const Value& urlString, const RequestDeadline& deadline) const
 {
-    return fetchJson(describe(urlString) + "&page=" + describe(page) + "&pagesize=" + describe(m_conDic["producescount"]));
+    return fetchJson(describe(urlString) + "&page=" + describe(page) + "&pagesize=" + describe(m_conDic["producescount"]),
+        deadline.remaining());
 }
 
-Value RQJson::json(const Value& page, const Value& urlString) const { return pageReply(page, urlString); }
-
-Value RQJson::json3(const Value& page, const Value& urlString) const { return pageReply(page, urlString); }
-
-std::string RQJson::newsUpdatajosn(const Value& startTime, const Value& blockID) const
+Value RQJson::json(const Value& page, const Value& urlString, const RequestDeadline& deadline) const
 {
-    return updateCount("AppNewBlocks", startTime, blockID);
+    return pageReply(page, urlString, deadline);
 }
 
-std::string RQJson::productUpdatajosn(const Value& startTime, const Value& blockID) const
+Value RQJson::json3(const Value& page, const Value& urlString, const RequestDeadline& deadline) const
 {
-    return updateCount("AppProductsBlocks", startTime, blockID);
+    return pageReply(page, urlString, deadline);
+}
+
+std::string RQJson::newsUpdatajosn(const Value& startTime, const Value& blockID, const RequestDeadline& deadline) const
+{
+    return updateCount("AppNewBlocks", startTime, blockID, deadline);
+}
+
+std::string RQJson::productUpdatajosn(const Value& startTime, const Value& blockID, const RequestDeadline& deadline) const
+{
+    return updateCount("AppProductsBlocks", startTime, blockID, deadline);
 }
 
 std::string RQJson::timeText(const std::tm& time)
@@ -98,12 +105,13 @@ std::string RQJson::timeText(const std::tm& time)
     return text;
 }
 
-std::string RQJson::updateCount(const char* type, const Value& startTime, const Value& blockID) const
+std::string RQJson::updateCount(const char* type, const Value& startTime, const Value& blockID,
+    const RequestDeadline& deadline) const
 {
     std::time_t now = std::time(nullptr);
     std::tm local {};
     localtime_r(&now, &local);
     auto address = describe(m_conDic["serveripaddress"]) + "type=" + type + "&apps_id=" + describe(m_conDic["appsid"])
         + "&st=" + describe(startTime) + "&et=" + timeText(local) + "&blocks_id=" + describe(blockID);
-    return describe(fetchJson(foundation::percentEscapeUrl(address))["Table1"][0]["pagecount"]);
+    return describe(fetchJson(foundation::percentEscapeUrl(address), deadline.remaining())["Table1"][0]["pagecount"]);
 }

@@ -1,6 +1,7 @@
 #include "exchange/ECCenterViewController.h"
 
 #include "app/AppDelegate.h"
+#include "app/RequestDeadline.h"
 #include "app/RequestTimeout.h"
 #include "app/ScreenSupport.h"
 #include "exchange/Activityview.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -441,8 +443,19 @@ void ECCenterViewController::publicpostdata()
         alert("请输入内容", "知道了");
         return;
     }
-    for (const auto& picture : m_PhotosArray)
-        uploadImage(picture);
+    // Every kept picture goes up anew, within one limit for them all; a picture that does not go up stops the send,
+    // since a post without it would tell the user it went.
+    m_uploadArray.clear();
+    const auto deadline = RequestDeadline::standard();
+    for (const auto& picture : m_PhotosArray) {
+        if (!uploadImage(picture, std::min(pictureUploadSeconds, deadline.remaining()))) {
+            m_uploadArray.clear();
+            hideActivity();
+            alert("上传失败，请重新上传", "取消上传", retryAlertTag, std::static_pointer_cast<ECCenterViewController>(shared_from_this()),
+                { "重新上传" });
+            return;
+        }
+    }
     if (auto activity = m_Activity.lock())
         activity->InfoLabel()->setText("正上传数据......");
     postallinfo();
@@ -453,7 +466,7 @@ std::string ECCenterViewController::uploadAddress() const
     return describe(settings()["exchangeuploadaddress"]) + "/163/ExchangeCenter.aspx";
 }
 
-void ECCenterViewController::uploadImage(const foundation::Data& picture)
+bool ECCenterViewController::uploadImage(const foundation::Data& picture, double timeout)
 {
     std::string dash = std::string("--") + boundary;
     std::string body = dash + "\r\n" + "Content-Disposition: form-data; name=\"op\"\r\n\r\n" + "img\r\n" + dash + "\r\n"
@@ -465,11 +478,12 @@ void ECCenterViewController::uploadImage(const foundation::Data& picture)
         { "Content-Length", std::to_string(body.size()) },
         { "User-Agent", ui::WebView::defaultUserAgent() },
     };
-    auto result = net::HttpClient().post(uploadAddress(), std::move(headers), std::move(body), 10);
+    auto result = net::HttpClient().post(uploadAddress(), std::move(headers), std::move(body), timeout);
     // A picture without an address in reply has nothing the post could show; an error page is no address.
     if (!result.ok() || !result.response().isSuccessful() || result.response().body().empty())
-        return;
+        return false;
     m_uploadArray.push_back(result.response().body());
+    return true;
 }
 
 void ECCenterViewController::postallinfo()

@@ -40,6 +40,7 @@ public:
     static constexpr int successAlertTag = 99;
     static constexpr int retryAlertTag = 111;
     static constexpr double locationWait = 15;
+    static constexpr double pictureUploadSeconds = 10;
     static constexpr std::size_t maximumPictureBytes = 5 * 1024 * 1024;
 
     explicit ECCenterViewController(CreateKey key);
@@ -101,7 +102,8 @@ private:
     void movePager(bool raised, bool animated);
     void reloadPictures();
     std::string trimmedText() const;
-    void uploadImage(const foundation::Data& picture);
+    // One picture's upload; false when it brought back no address.
+    bool uploadImage(const foundation::Data& picture, double timeout);
     void postallinfo();
     void locationTimedOut();
     void hideActivity();

@@ -8,6 +8,7 @@
 #include "app/AppDelegate.h"
 #include "app/RequestTimeout.h"
 #include "app/ScreenSupport.h"
+#include "app/VersionReply.h"
 #include "menu/Uaboutview.h"
 #include "navigation/VarexTabBarController.h"
 #include "platform/foundation/JsonReader.h"
@@ -55,12 +56,6 @@ const graphics::Rect lineStart { 30, 10, 220, 2 };
 
 Color menuTextColor() { return Color::fromRGB(165, 167, 168); }
 Color separatorColor() { return Color::fromRGB(82, 86, 91); }
-
-// A reply field as the head shows it: JSON null or a missing field shows nothing.
-std::string replyText(const Value& value)
-{
-    return value.isNullOrAbsent() ? std::string() : describe(value);
-}
 
 std::shared_ptr<ui::Button> menuTextButton(const graphics::Rect& frame, double fontSize)
 {
@@ -226,21 +221,23 @@ void RQLeftViewController::TouXiang()
     // The stored account as it is: an empty name or password is sent too, and nothing is written back.
     std::string name = foundation::UserDefaults::standard().stringForKey("username").value_or("");
     std::string password = YRKStoredPassword::password();
-    auto json = parserjson(requstdate(name, password));
+    // The login and the picture share one limit: the menu shows no sooner than both are over.
+    const auto deadline = RequestDeadline::standard();
+    auto json = parserjson(requstdate(name, password, deadline));
     Value first = json ? (*json)["error"][0] : Value();
     if (first["Text"].textOr("") != loginSucceeded) {
         showHeadLoggedOut();
         return;
     }
 
-    nameButton->setTitle(replyText(first["nickName"]), ControlState::Normal);
-    std::string address = replyText(first["userHeadImg"]);
+    nameButton->setTitle(shownText(first["nickName"]), ControlState::Normal);
+    std::string address = shownText(first["userHeadImg"]);
     if (address.empty()) {
         picture->setImage(Image::named(defaultHead), ControlState::Normal);
         return;
     }
     graphics::ImagePtr shown;
-    auto download = net::HttpClient().get(address, {}, RequestTimeout::standard());
+    auto download = net::HttpClient().get(address, {}, deadline.remaining());
     if (download && download.response().isSuccessful()) {
         const auto& body = download.response().body();
         auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
@@ -258,9 +255,10 @@ void RQLeftViewController::showHeadLoggedOut()
         name->setTitle(loginPrompt, ControlState::Normal);
 }
 
-std::optional<std::string> RQLeftViewController::requstdate(const std::string& phoneNum, const std::string& two)
+std::optional<std::string> RQLeftViewController::requstdate(const std::string& phoneNum, const std::string& two,
+    const RequestDeadline& deadline)
 {
-    return YRKLoginRequest::send(m_aDic, phoneNum, two);
+    return YRKLoginRequest::send(m_aDic, phoneNum, two, deadline);
 }
 
 std::optional<Value> RQLeftViewController::parserjson(const std::optional<std::string>& text)
@@ -326,11 +324,14 @@ void RQLeftViewController::checkForUpdate()
         showNotice("更新失败，请稍后重试!", "确定");
         return;
     }
-    // A reply without a first row names no version: the number is left empty rather than "(null)".
+    // A reply that names no version is no answer either.
     auto json = foundation::JsonReader::parse(result.response().text());
-    const Value& row = json ? (*json)["Table"][0] : Value();
-    std::string version = row.isAbsent() ? std::string() : describe(row["version"]);
-    showNotice("最新的版本是" + version, "确定");
+    auto version = json ? VersionReply::offeredVersion(*json) : std::nullopt;
+    if (!version) {
+        showNotice("更新失败，请稍后重试!", "确定");
+        return;
+    }
+    showNotice("最新的版本是" + *version, "确定");
 }
 
 void RQLeftViewController::qingchu()

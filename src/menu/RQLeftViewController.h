@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/RequestDeadline.h"
 #include "platform/foundation/Timer.h"
 #include "platform/foundation/Value.h"
 #include "platform/kits/QrReader.h"
@@ -40,7 +41,7 @@ public:
     // The head refresh: the login request with the stored account, then the nickname and picture, or "立即登录".
     void TouXiang();
     // The user centre's login request for that name and password; the reply text, or nothing without a reply.
-    std::optional<std::string> requstdate(const std::string& phoneNum, const std::string& two);
+    std::optional<std::string> requstdate(const std::string& phoneNum, const std::string& two, const RequestDeadline& deadline);
     static std::optional<foundation::Value> parserjson(const std::optional<std::string>& text);
 
     // Both head buttons: closes the menu and pushes a new user centre.

@@ -87,7 +87,7 @@ void Uaboutview::nide()
 {
     auto config = settings();
     double top = headerHeight();
-    std::string name = foundation::describe(config["appname"]);
+    std::string name = shownText(config["appname"]);
 
     auto icon = ui::ImageView::create({ 125, top + 50, 70, 70 });
     icon->setImage(Image::named("Icon.png"));
@@ -97,10 +97,10 @@ void Uaboutview::nide()
 
     addSubview(centredLabel({ 20, top + 132, 280, 24 }, name, Font::boldSystemFont(18), Color::black()));
     auto version = foundation::Bundle::mainBundle().objectForInfoDictionaryKey("CFBundleShortVersionString");
-    addSubview(centredLabel({ 20, top + 160, 280, 20 }, "版本 " + foundation::describe(version), Font::systemFont(14), noticeGrey()));
+    addSubview(centredLabel({ 20, top + 160, 280, 20 }, "版本 " + shownText(version), Font::systemFont(14), noticeGrey()));
 
     auto notice = centredLabel({ 20, bounds().size.height - 70, 280, 40 },
-        name + " 版权所有\n" + foundation::describe(config["creditline"]), Font::systemFont(12), noticeGrey());
+        name + " 版权所有\n" + shownText(config["creditline"]), Font::systemFont(12), noticeGrey());
     notice->setNumberOfLines(2);
     addSubview(notice);
 }
@@ -110,9 +110,9 @@ void Uaboutview::wode()
     auto config = settings();
     double top = headerHeight();
     auto logo = ui::ImageView::create({ 100, top + 70, 120, 40 });
-    logo->setImage(Image::named(foundation::describe(config["makerlogo"])));
+    logo->setImage(Image::named(shownText(config["makerlogo"])));
     addSubview(logo);
-    addSubview(centredLabel({ 20, top + 125, 280, 20 }, foundation::describe(config["creditline"]), Font::systemFont(14), noticeGrey()));
+    addSubview(centredLabel({ 20, top + 125, 280, 20 }, shownText(config["creditline"]), Font::systemFont(14), noticeGrey()));
 }
 
 void Uaboutview::goUpView()

@@ -322,18 +322,18 @@ void RQNewsListViewController::collect()
 void RQNewsListViewController::share()
 {
     Value config = settings();
-    auto appsid = describe(config["appsid"]);
-    auto id = describe(m_contentDic["id"]);
-    // The id is a query value: escaped, so that it can add no parameter of its own to the link.
-    auto base = describe(config["sharesiteaddress"]) + "/NewsView.aspx?appid=" + appsid + "&id="
-        + foundation::percentEscapeFormValue(id);
-    std::string link;
-    if (loggedIn()) {
-        link = base + "&key=" + md5(appsid + userName());
-    } else {
-        link = base;
+    auto appsid = shownText(config["appsid"]);
+    auto id = shownText(m_contentDic["id"]);
+    // Without the site the link would lead nowhere: it is left out. The id is a query value: escaped, so that it can
+    // add no parameter of its own to the link.
+    auto site = shownText(config["sharesiteaddress"]);
+    auto base = site.empty() ? std::string()
+                             : site + "/NewsView.aspx?appid=" + appsid + "&id=" + foundation::percentEscapeFormValue(id);
+    std::string link = base;
+    if (!loggedIn())
         ShareFlow::showNotLoggedInToast(*view());
-    }
+    else if (!base.empty())
+        link = base + "&key=" + md5(appsid + userName());
     // A page opened from a push message knows only the item's id: the page's own title stands in for the row's, and
     // without one the text is the application's name alone.
     auto documentTitle = [this] {
@@ -341,9 +341,10 @@ void RQNewsListViewController::share()
         return webView ? webView->stringByEvaluatingJavaScriptFromString("document.title") : std::string();
     };
     std::string title = m_contentDic["title"].isNullOrAbsent() ? documentTitle() : describe(m_contentDic["title"]);
-    auto appName = describe(config["appname"]);
-    auto abstract = m_contentDic["abstract"].isNullOrAbsent() ? std::string() : describe(m_contentDic["abstract"]);
-    auto content = ShareFlow::content(title.empty() ? appName : title + "-" + appName, title, link, abstract,
+    auto appName = shownText(config["appname"]);
+    auto abstract = shownText(m_contentDic["abstract"]);
+    auto text = title.empty() || appName.empty() ? title + appName : title + "-" + appName;
+    auto content = ShareFlow::content(text, title, link, abstract,
         m_contentDic["imageurl"].textOr(""), kits::ShareMediaType::News, title);
     ShareFlow::share(std::move(content), std::static_pointer_cast<RQNewsListViewController>(shared_from_this()));
 }

@@ -1,6 +1,5 @@
 #include "web/ShareFlow.h"
 
-#include "app/AppDelegate.h"
 #include "app/ScreenSupport.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -52,7 +51,9 @@ void sharePage(const std::string& pageTitle, const std::string& downloadBaseKey,
     std::weak_ptr<kits::ShareViewDelegate> delegate)
 {
     auto config = settings();
-    auto link = foundation::describe(config[downloadBaseKey]) + "/DownLoad.aspx?id=" + foundation::describe(config["appsid"]);
+    // Without its base the download address would lead nowhere: it is left out.
+    auto base = shownText(config[downloadBaseKey]);
+    auto link = base.empty() ? std::string() : base + "/DownLoad.aspx?id=" + shownText(config["appsid"]);
     if (foundation::UserDefaults::standard().stringForKey("loginSuccess") != std::optional<std::string>("yes"))
         showNotLoggedInToast(pageView);
     share(content(pageTitle, pageTitle, link, "", "", kits::ShareMediaType::News, pageTitle), std::move(delegate));
@@ -87,9 +88,9 @@ void showNotLoggedInToast(ui::View& pageView)
 
 kits::ShareContent withSiteAddress(kits::ShareContent content, const std::string& separator)
 {
-    auto delegate = AppDelegate::shared();
-    std::string site = delegate ? foundation::describe(delegate->XMLDict()["siteaddress"]) : "(null)";
-    content.content = content.content + separator + site;
+    auto site = shownText(settings()["siteaddress"]);
+    if (!site.empty())
+        content.content = content.content + separator + site;
     return content;
 }
 

@@ -6,6 +6,7 @@
 #include "content/YRKCollectViewController.h"
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
@@ -189,6 +190,26 @@ TEST_F(UsercenterTest, ALoginWithTheBoxStoresTheAccountAndTheAvatarWithoutItsQuo
     EXPECT_FALSE(screen.loginoutBtn()->isHidden());
     EXPECT_EQ(screen.usernamelabel()->text(), "小明");
     EXPECT_TRUE(sim.findView("我的收藏"));
+}
+
+TEST_F(UsercenterTest, TheLoginAndTheAvatarDownloadShareOneLimit)
+{
+    launch();
+    auto& screen = tabScreen();
+    fillForm(screen, phone, password);
+    // Limits half as long (7.5 s): the login answers after 5 s, the avatar never. Each with a limit of its own, the
+    // tap would hold the screen 12.5 s; sharing one, 7.5 s. 10 s leaves 2.5 s for a loaded machine either way.
+    testing_app::ShortRequestTimeouts halfTimeouts(0.5);
+    server.delay(apiPath, "userLogin", 5);
+    server.delay("/avatar.png", 60);
+    const double held = testing_app::secondsHeld([&] { ASSERT_TRUE(sim.tapText("登录")); });
+    EXPECT_EQ(stored("loginSuccess"), "yes") << "the login came within the limit";
+    EXPECT_FALSE(server.requestsTo("/avatar.png").empty());
+    EXPECT_FALSE(UserDefaults::standard().dataForKey("imgdata"));
+    EXPECT_GE(held, 5);
+    EXPECT_LT(held, 10);
+    // The avatar's own fill is still waiting: the server's end lets it fail now.
+    server.stop();
 }
 
 TEST_F(UsercenterTest, TheBoxDecidesWhetherTheCredentialsAreKept)
@@ -592,6 +613,45 @@ TEST_F(UsercenterTest, AScreenOutOfSightGivesUpItsViewAndStartsLoggedOutAgain)
     EXPECT_EQ(logins().size(), 1u);
     EXPECT_EQ(stored("loginSuccess"), "yes");
     EXPECT_TRUE(fresh->UnloginView()->isHidden());
+}
+
+TEST_F(UsercenterTest, AScreenWithoutItsViewTakesItsActionsWithoutTouchingOne)
+{
+    server.reply(userPath, "UserHeadIco", Reply::text("ok"));
+    launch();
+    fillForm(tabScreen(), phone, password);
+    ASSERT_TRUE(sim.tapText("登录"));
+    auto fresh = pushFresh();
+    ASSERT_TRUE(sim.tapText("我的收藏"));
+    sim.wait(1);
+    ui::Application::sharedApplication().receiveMemoryWarning();
+    ASSERT_FALSE(fresh->isViewLoaded());
+    server.clearRequests();
+
+    fresh->beforlogin();
+    fresh->login();
+    fresh->edingbuttonclick();
+    fresh->enterbuttonclick();
+    fresh->burttonclick();
+    EXPECT_EQ(stored("IsAutologin"), "no") << "the choice is kept without its box";
+    fresh->burttonclick();
+    EXPECT_EQ(stored("IsAutologin"), "yes");
+    fresh->Logout();
+    EXPECT_EQ(stored("username"), "") << "the account is let go without its form";
+    EXPECT_FALSE(fresh->isViewLoaded()) << "no action brought the view back";
+    EXPECT_TRUE(server.requests().empty()) << "no form, nothing to send";
+
+    // A picture handed over now comes back with the view, which the busy box needs anyway, and goes up.
+    auto picture = graphics::Image::decodePng(std::span(reinterpret_cast<const std::uint8_t*>(avatar.data()), avatar.size()));
+    ASSERT_TRUE(picture);
+    fresh->didFinishPickingMediaWithInfo(*kits::ImagePicker::create(), Value(),
+        { std::make_shared<const graphics::Image>(std::move(*picture)), nullptr });
+    ASSERT_TRUE(fresh->isViewLoaded());
+    auto shown = fresh->selfimgview()->currentImage();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->pixelAt(0, 0), 0x336699ffu);
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !server.requestsTo(userPath, "UserHeadIco").empty(); }, 20));
+    sim.settle();
 }
 
 TEST(UsercenterLayoutTest, TheLoginFormAsShown)

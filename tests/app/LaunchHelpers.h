@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -42,15 +43,24 @@ inline std::string navigationFile(const std::string& items)
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<navigation>\n" + items + "</navigation>\n";
 }
 
-// Request time-outs a tenth as long while it lives (1.5 s for 15 s, 0.5 s for 5 s), so that a server answering
-// after a few seconds stands in for one that never answers.
+// Request time-outs a tenth as long while it lives (1.5 s for 15 s, 0.5 s for 5 s), or `factor` times as long, so
+// that a server answering after a few seconds stands in for one that never answers.
 class ShortRequestTimeouts {
 public:
-    ShortRequestTimeouts() { RequestTimeout::setScale(0.1); }
+    explicit ShortRequestTimeouts(double factor = 0.1) { RequestTimeout::setScale(factor); }
     ~ShortRequestTimeouts() { RequestTimeout::setScale(1); }
     ShortRequestTimeouts(const ShortRequestTimeouts&) = delete;
     ShortRequestTimeouts& operator=(const ShortRequestTimeouts&) = delete;
 };
+
+// The seconds `action` holds the main thread.
+template<typename Action>
+double secondsHeld(Action&& action)
+{
+    const auto start = std::chrono::steady_clock::now();
+    action();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
 
 inline std::shared_ptr<AppDelegate> launchApp(support::Simulator& simulator, foundation::Value launchOptions = {})
 {

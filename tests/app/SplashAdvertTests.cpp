@@ -292,6 +292,63 @@ TEST(SplashAdvertTests, AnAdvertAddressTheServerDoesNotAnswerInTimeLeavesTheLaun
     EXPECT_EQ(world.downloads("/ad/a.png"), 0u);
 }
 
+TEST(SplashAdvertTests, TheVersionReplyAndTheAdvertAddressShareTheLaunchsLimit)
+{
+    SplashWorld world;
+    world.launch();
+    // The launch's limit twice as long (10 s): the version reply comes after 6.5 s, the advert address never.
+    // Each with a limit of its own, the first screen would wait 16.5 s; sharing one, 10 s and the launch's own work.
+    // 13.5 s leaves 3.5 s for that work on a loaded machine and still lies 3 s below the fault.
+    ShortRequestTimeouts longerTimeouts(2);
+    world.server.reply("/api.aspx", "app", Reply::json(versionReply("1.0")));
+    world.server.delay("/api.aspx", "app", 6.5);
+    world.nameAdvert("/ad/a.png");
+    world.server.delay("/api.aspx", "image", 60);
+    std::shared_ptr<AppDelegate> app;
+    const double held = secondsHeld([&] { app = world.launch(); });
+    EXPECT_TRUE(app->jsonoObj().isDictionary()) << "the version reply came within the limit";
+    EXPECT_EQ(world.server.requestsTo("/api.aspx", "image").size(), 1u);
+    EXPECT_TRUE(world.frameShown());
+    EXPECT_GE(held, 6.5);
+    EXPECT_LT(held, 13.5);
+}
+
+TEST(SplashAdvertTests, AVersionReplyThatNamesNoVersionOffersNothing)
+{
+    SplashWorld world;
+    world.launch();
+    const struct {
+        const char* name;
+        std::string reply;
+    } cases[] = {
+        { "page", "<html><body>busy</body></html>" },
+        { "truncated", R"({"Table":[{"version":"2.0","url":"n")" },
+        { "no row", R"({"Table":[]})" },
+        { "empty", "{}" },
+        { "table is a text", R"({"Table":"x"})" },
+        { "top-level array", R"([{"version":"2.0"}])" },
+        { "null", R"({"Table":[{"version":null}]})" },
+        { "dictionary", R"({"Table":[{"version":{"a":1}}]})" },
+        { "empty text", R"({"Table":[{"version":""}]})" },
+        { "100000 characters", R"({"Table":[{"version":")" + std::string(100000, '9') + R"("}]})" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.server.reply("/api.aspx", "app", Reply::json(c.reply));
+        world.launch();
+        EXPECT_EQ(world.server.requestsTo("/api.aspx", "app").size(), 1u);
+        EXPECT_TRUE(world.simulator.alerts().empty());
+        EXPECT_TRUE(world.frameShown());
+    }
+    // The longest version still offered.
+    const std::string longest = "9." + std::string(30, '1');
+    world.server.reply("/api.aspx", "app", Reply::json(versionReply(longest)));
+    world.launch();
+    auto alerts = world.simulator.alerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].message, "更新啦,最新的版本" + longest);
+}
+
 TEST(SplashAdvertTests, OnlyAPictureIsStoredAndAStoredAdvertThatDoesNotDecodeIsSetAside)
 {
     SplashWorld world;

@@ -1,4 +1,5 @@
 #include "BlockListHarness.h"
+#include "../app/LaunchHelpers.h"
 
 #include "platform/ui/AlertPresenter.h"
 
@@ -410,6 +411,34 @@ TEST_F(BlockListLoadTests, SlowServerNeverHoldsTheMainThreadOnABackgroundLoad)
     w.simulator.settle();
     EXPECT_EQ(list->Stitle().size(), 4u);
     EXPECT_EQ(shownRows(*list), 4);
+}
+
+TEST_F(BlockListLoadTests, ARefreshsChangeCheckAndItsPageOneShareOneLimit)
+{
+    ListWorld w;
+    w.blocks.set("AppProductsBlocks", "201", { blockRows("201", 4), Value(4), Value("0") });
+    w.launch(newsAndProducts);
+    auto list = w.openTab(2);
+    ASSERT_TRUE(list);
+    w.runOpeningRefresh();
+    ASSERT_EQ(shownRows(*list), 4);
+
+    // Limits half as long (7.5 s): the check says rows changed after 5 s, page 1 never comes. Each with a limit of
+    // its own, the refresh would hold the screen 12.5 s; sharing one, 7.5 s. 10 s leaves 2.5 s either way.
+    testing_app::ShortRequestTimeouts halfTimeouts(0.5);
+    w.blocks.change("AppProductsBlocks", "201", [](BlockServer::Block& block) { block.changed = Value("2"); });
+    w.blocks.server().delay("/api.aspx", "AppProductsBlocks", 5);
+    w.blocks.holdPage1();
+    w.blocks.clearLog();
+    const double held = testing_app::secondsHeld([&] { w.pullDown(*list); });
+    w.blocks.releasePage1();
+    const auto sent = w.blocks.log("AppProductsBlocks");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_TRUE(sent[0].starts_with("check 201 ")) << sent[0];
+    EXPECT_EQ(sent[1], "page 201 1");
+    EXPECT_EQ(shownRows(*list), 4) << "the rows shown stay";
+    EXPECT_GE(held, 5);
+    EXPECT_LT(held, 10);
 }
 
 TEST_F(BlockListLoadTests, ListWithoutAnyRowChecksFromAnEmptyStartTimeAndKeepsItsEmptyCache)

@@ -1,10 +1,12 @@
 #include "BlockListHarness.h"
 
 #include "content/PWFocusImageFrame.h"
+#include "content/PWFocusImageItem.h"
 #include "content/RQIndexViewController.h"
 #include "content/UPage.h"
 #include "menu/RQLeftViewController.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/kits/SideMenuContainer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -235,6 +237,88 @@ TEST(RQIndexViewControllerTests, TappingTheCarouselOpensTheDetailPageOfThatRow)
     EXPECT_TRUE(screen->pptArray()[0]["collectType"].isAbsent());
     // One tap, one page.
     EXPECT_EQ(w.navigationOf(*screen).viewControllers().size(), 2u);
+}
+
+TEST(RQIndexViewControllerTests, ACarouselRowOpensThePageOfItsOwnIdOrNothing)
+{
+    HomeWorld w;
+    w.blocks.server().reply("/phone/NewsDetail.aspx", support::Reply::html("<html><body>详情</body></html>"));
+    const struct {
+        Value row;
+        const char* query; // nullptr: no page opens
+    } cases[] = {
+        { Value(foundation::Dictionary { { "id", 42 }, { "title", "普通" } }), "nid=42&apps_id=7" },
+        { Value(foundation::Dictionary { { "id", "5&appid=999#x 中文" } }),
+            "nid=5%26appid%3D999%23x%20%E4%B8%AD%E6%96%87&apps_id=7" },
+        { Value(foundation::Dictionary { { "id", "a+b=c%d/e?f" } }), "nid=a%2Bb%3Dc%25d%2Fe%3Ff&apps_id=7" },
+        { Value(foundation::Dictionary { { "title", "没有编号" } }), nullptr },
+        { Value(foundation::Dictionary { { "id", Value::null() } }), nullptr },
+        { Value("not a row"), nullptr },
+    };
+    Array rows;
+    for (const auto& c : cases)
+        rows.push_back(c.row);
+    w.setCarousel(rows);
+    auto screen = w.start();
+    ASSERT_TRUE(screen);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(foundation::describe(c.row));
+        w.blocks.server().clearRequests();
+        screen->foucusImageFrame(*screen->imageFrame(), PWFocusImageItem("", "", static_cast<int>(i)));
+        w.simulator.wait(0.5);
+        auto detail = std::dynamic_pointer_cast<RQNewsListViewController>(w.top(*screen));
+        if (!c.query) {
+            EXPECT_FALSE(detail);
+            EXPECT_EQ(w.navigationOf(*screen).viewControllers().size(), 1u);
+            continue;
+        }
+        ASSERT_TRUE(detail);
+        EXPECT_EQ(detail->URLString(), w.blocks.server().url("/phone") + "/NewsDetail.aspx?" + c.query);
+        // The page itself asks the server for this item and no other.
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.blocks.server().requestsTo("/phone/NewsDetail.aspx").empty(); }, 20));
+        for (const auto& request : w.blocks.server().requestsTo("/phone/NewsDetail.aspx")) {
+            EXPECT_EQ(request.param("nid"), foundation::describe(c.row["id"]));
+            EXPECT_EQ(request.param("apps_id"), "7");
+        }
+        w.navigationOf(*screen).popViewControllerAnimated(false);
+        w.simulator.settle();
+    }
+}
+
+TEST(RQIndexViewControllerTests, AnEntryIconWithoutBothPartsOfItsAddressShowsThePlaceholder)
+{
+    HomeWorld w;
+    w.blocks.server().reply("/i/n.png", support::Reply::bytes(std::string(), "image/png"));
+    auto entries = fiveTabs;
+    entries.push_back({ "公司公告", "news", "102", R"(imgurl="/i/n.png")" });
+    entries.push_back({ "公司新闻", "news", "103" });
+    auto screen = w.start(entries);
+    ASSERT_TRUE(screen);
+    const auto settings = w.app->XMLDict();
+    const struct {
+        const char* name;
+        bool withBase;
+        int row;
+        const char* placeholder;
+    } cases[] = {
+        { "both parts", true, 0, "index1.png" },
+        { "no ipaddress", false, 0, "index.png" },
+        { "no imgurl", true, 1, "index.png" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto changed = settings;
+        if (!c.withBase)
+            changed.mutableDictionary().remove("ipaddress");
+        w.app->setXMLDict(changed);
+        auto table = screen->aTableView();
+        auto cell = screen->cellForRowAtIndexPath(*table, { 0, c.row });
+        ASSERT_TRUE(cell);
+        auto image = dynamic_cast<ui::ImageView&>(*cell->contentView()->viewWithTag(100)).image();
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->source(), c.placeholder);
+    }
 }
 
 TEST(RQIndexViewControllerTests, SixSecondWarningWhenNoRowHasArrived)

@@ -10,6 +10,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "support/ClosedPort.h"
 #include "support/Pictures.h"
 
 using namespace lists_testing;
@@ -34,6 +35,9 @@ public:
         picture = simulator.home() / "pick.png";
         std::ofstream(picture, std::ios::binary) << support::blankPng(40, 30);
     }
+
+    // A reply held back past the world's end is still answered from its fields: the server ends first.
+    ~ComposerWorld() { blocks.server().stop(); }
 
     std::shared_ptr<ECCenterViewController> open(const std::string& type = "add", const std::string& id = "")
     {
@@ -318,17 +322,62 @@ TEST(ECCenterViewControllerTests, WhileASendWaitsForItsFixTheOverlayCoversTheScr
     EXPECT_TRUE(overlay->isHidden());
 }
 
-TEST(ECCenterViewControllerTests, AnUploadTheServerRefusesLeavesItsPictureOutOfThePost)
+TEST(ECCenterViewControllerTests, AFailedUploadStopsTheSendBeforeThePostAndItsRetryUploadsEveryPictureAnew)
 {
-    ComposerWorld w;
-    auto composer = w.open();
-    ASSERT_TRUE(w.pick(*composer));
-    // An error page is no picture address, however it reads.
-    w.setReplies("<html>Server Error</html>", "0", 500);
-    w.send(*composer, "hello");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, 5));
-    EXPECT_EQ(w.requests("img").size(), 1u);
-    EXPECT_EQ(w.requests("add")[0].param("content").value_or(""), "hello");
+    // The upload waits a tenth as long (1.5 s), so a server answering after 4 s stands for one that never does.
+    testing_app::ShortRequestTimeouts shortTimeouts;
+    support::ClosedPort closed;
+    struct Case {
+        const char* name;
+        std::string reply;
+        int status = 200;
+        double delay = 0;
+        bool unreachable = false;
+    } cases[] = {
+        { "error page", "<html>Server Error</html>", 500 },
+        { "empty body", "" },
+        { "no reply in time", "http://pics.test/up/late_s.jpg", 200, 4 },
+        { "no reply", "http://pics.test/up/none_s.jpg", 200, 0, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ComposerWorld w;
+        auto composer = w.open();
+        ASSERT_TRUE(w.pick(*composer));
+        ASSERT_TRUE(w.pick(*composer));
+        auto settings = w.app->XMLDict();
+        if (c.unreachable) {
+            auto changed = settings;
+            changed.set("exchangeuploadaddress", closed.baseUrl());
+            w.app->setXMLDict(changed);
+        }
+        w.setReplies(c.reply, "0", c.status);
+        w.blocks.server().delay("/163/ExchangeCenter.aspx", c.delay);
+        w.send(*composer, "hello");
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.alerts().empty(); }, 20));
+        auto alerts = w.simulator.alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].title, "温馨提示");
+        EXPECT_EQ(alerts[0].message, "上传失败，请重新上传");
+        EXPECT_EQ(alerts[0].buttons, (std::vector<std::string> { "取消上传", "重新上传" }));
+        EXPECT_TRUE(composer->Activity()->isHidden());
+        // The first picture failed: the second is not tried and nothing is posted.
+        EXPECT_EQ(w.requests("img").size(), c.unreachable ? 0u : 1u);
+        EXPECT_TRUE(w.requests("add").empty());
+        EXPECT_EQ(composer->textview()->text(), "hello");
+        EXPECT_EQ(composer->PhotosArray().size(), 2u);
+
+        // Once the server answers, the retry uploads both pictures and posts them.
+        w.app->setXMLDict(settings);
+        w.blocks.server().delay("/163/ExchangeCenter.aspx", 0);
+        w.setReplies("http://pics.test/up/b_s.jpg", "0");
+        w.blocks.server().clearRequests();
+        ASSERT_TRUE(w.simulator.alertTap("重新上传"));
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, 20));
+        EXPECT_EQ(w.requests("img").size(), 2u);
+        const std::string tag = "<img src=\"http://pics.test/up/b_s.jpg\" data-src=\"http://pics.test/up/b.jpg\" />";
+        EXPECT_EQ(w.requests("add")[0].param("content").value_or(""), "hello<br/>" + tag + tag);
+    }
 }
 
 TEST(ECCenterViewControllerTests, APostTheServerDoesNotAnswerInTimeGivesUpWithoutReportingSuccess)

@@ -1,5 +1,6 @@
 #include "account/YRKStoredPassword.h"
 #include "account/YRKUsercenterViewController.h"
+#include "app/LaunchHelpers.h"
 #include "menu/MenuHarness.h"
 #include "navigation/VarexTabBarController.h"
 #include "platform/foundation/Sandbox.h"
@@ -147,6 +148,27 @@ TEST_F(MenuTest, ASuccessfulLoginShowsTheNicknameAndThePictureAsReceived)
     }
 }
 
+TEST_F(MenuTest, TheHeadLoginAndItsPictureShareOneLimit)
+{
+    UserDefaults::standard().setObject(foundation::Value("13800138000"), "username");
+    YRKStoredPassword::setPassword("secret");
+    launch();
+    // Limits half as long (7.5 s): the login answers after 5 s, the picture never. Each with a limit of its own, the
+    // opening would hold the screen 12.5 s; sharing one, 7.5 s. 10 s leaves 2.5 s for a loaded machine either way.
+    testing_app::ShortRequestTimeouts halfTimeouts(0.5);
+    server.reply("/head.png", Reply::bytes(pngBytes(8), "image/png"));
+    server.delay("/head.png", 60);
+    server.reply(apiPath, "userLogin", Reply::json(loginReply("登录成功", "小明", server.url("/head.png"))));
+    server.delay(apiPath, "userLogin", 5);
+    std::shared_ptr<RQLeftViewController> menu;
+    const double held = testing_app::secondsHeld([&] { menu = openMenu(); });
+    EXPECT_EQ(menu->btnNameCut()->currentTitle(), "小明") << "the login came within the limit";
+    EXPECT_EQ(server.requestsTo("/head.png").size(), 1u);
+    EXPECT_EQ(headImageSource(*menu), "<none>");
+    EXPECT_GE(held, 5);
+    EXPECT_LT(held, 10);
+}
+
 TEST_F(MenuTest, TappingTheHeadClosesTheMenuAndPushesANewUserCentre)
 {
     server.reply(apiPath, "userLogin", Reply::json(loginReply("密码错误", "", "")));
@@ -214,8 +236,8 @@ TEST_F(MenuTest, TheUpdateCheckReportsTheServersNewestVersionOrWhyNot)
         { "no network", false, false, R"({"Table":[{"version":"2.1"}]})", "请检查网络链接...", "确认" },
         { "request error", true, true, std::nullopt, "更新失败，请稍后重试!", "确定" },
         { "newest version", true, false, R"({"Table":[{"version":"2.1"}]})", "最新的版本是2.1", "确定" },
-        { "no row", true, false, R"({"Table":[]})", "最新的版本是", "确定" },
-        { "not JSON", true, false, "<html>busy</html>", "最新的版本是", "确定" },
+        { "no row", true, false, R"({"Table":[]})", "更新失败，请稍后重试!", "确定" },
+        { "not JSON", true, false, "<html>busy</html>", "更新失败，请稍后重试!", "确定" },
         // An error page is no reply, whatever its body.
         { "server error", true, false, R"({"Table":[{"version":"2.1"}]})", "更新失败，请稍后重试!", "确定", 500 },
         { "not found", true, false, "<html>not found</html>", "更新失败，请稍后重试!", "确定", 404 },
@@ -242,6 +264,41 @@ TEST_F(MenuTest, TheUpdateCheckReportsTheServersNewestVersionOrWhyNot)
         }
         ASSERT_TRUE(sim.alertTap(c.button));
         EXPECT_TRUE(sim.alerts().empty());
+    }
+}
+
+TEST_F(MenuTest, AReplyThatNamesNoVersionIsAFailedCheck)
+{
+    const std::string longest = "9." + std::string(30, '1');
+    const struct {
+        const char* name;
+        std::string reply;
+        std::string message;
+    } cases[] = {
+        { "page", "<html><body>busy</body></html>", "更新失败，请稍后重试!" },
+        { "truncated", R"({"Table":[{"version":"2.1")", "更新失败，请稍后重试!" },
+        { "no row", R"({"Table":[]})", "更新失败，请稍后重试!" },
+        { "empty", "{}", "更新失败，请稍后重试!" },
+        { "table is a text", R"({"Table":"x"})", "更新失败，请稍后重试!" },
+        { "top-level array", R"([{"version":"2.1"}])", "更新失败，请稍后重试!" },
+        { "null", R"({"Table":[{"version":null}]})", "更新失败，请稍后重试!" },
+        { "dictionary", R"({"Table":[{"version":{"a":1}}]})", "更新失败，请稍后重试!" },
+        { "empty text", R"({"Table":[{"version":""}]})", "更新失败，请稍后重试!" },
+        { "100000 characters", R"({"Table":[{"version":")" + std::string(100000, '9') + R"("}]})", "更新失败，请稍后重试!" },
+        { "number", R"({"Table":[{"version":2.5}]})", "最新的版本是2.5" },
+        { "32 characters", R"({"Table":[{"version":")" + longest + R"("}]})", "最新的版本是" + longest },
+    };
+    launch(testing_menu::withoutUserCentre);
+    openMenu();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.reply(apiPath, "app", Reply::json(c.reply));
+        ASSERT_TRUE(sim.tapText("检测升级"));
+        auto alerts = sim.alerts();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].title, "提示");
+        EXPECT_EQ(alerts[0].message, c.message);
+        ASSERT_TRUE(sim.alertTap("确定"));
     }
 }
 

@@ -47,6 +47,8 @@ public:
         kits::ShareKit::shared().reset();
         ui::Pasteboard::reset();
         blocks.server().reply("/phone/NewsDetail.aspx", support::Reply::html(page));
+        extraSettings["sharesiteaddress"] = "http://share.test";
+        extraSettings["siteaddress"] = "http://site.test";
         launch(entries);
     }
 
@@ -260,9 +262,9 @@ TEST(RQNewsListViewControllerTests, ShareLinksTheKeyOnlyWhenLoggedInAndPublishes
     ASSERT_TRUE(w.simulator.alertTap("复制"));
     ASSERT_EQ(kits::ShareKit::shared().published().size(), 1u);
     const auto& logged_out = kits::ShareKit::shared().published()[0].content;
-    EXPECT_EQ(logged_out.url, "(null)/NewsView.aspx?appid=7&id=42");
-    EXPECT_EQ(logged_out.content, "标题-测试门户 (null)");
-    EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "标题(null)/NewsView.aspx?appid=7&id=42");
+    EXPECT_EQ(logged_out.url, "http://share.test/NewsView.aspx?appid=7&id=42");
+    EXPECT_EQ(logged_out.content, "标题-测试门户 http://site.test");
+    EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), "标题http://share.test/NewsView.aspx?appid=7&id=42");
     EXPECT_EQ(ui::Pasteboard::generalPasteboard().URL(), "http://pics.test/a.png");
     alerts = w.simulator.alerts();
     ASSERT_EQ(alerts.size(), 1u);
@@ -273,7 +275,7 @@ TEST(RQNewsListViewControllerTests, ShareLinksTheKeyOnlyWhenLoggedInAndPublishes
     detail->share();
     ASSERT_TRUE(w.simulator.alertTap("新浪微博"));
     const auto& logged_in = kits::ShareKit::shared().published().back().content;
-    EXPECT_EQ(logged_in.url, "(null)/NewsView.aspx?appid=7&id=42&key=" + foundation::md5Hex("713900000000"));
+    EXPECT_EQ(logged_in.url, "http://share.test/NewsView.aspx?appid=7&id=42&key=" + foundation::md5Hex("713900000000"));
     alerts = w.simulator.alerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].title, "提示");
@@ -307,10 +309,10 @@ TEST(RQNewsListViewControllerTests, APageOpenedWithOnlyItsIdSharesUnderThePagesO
         ASSERT_TRUE(w.simulator.alertTap("复制"));
         ASSERT_FALSE(kits::ShareKit::shared().published().empty());
         auto content = kits::ShareKit::shared().published().back().content;
-        EXPECT_EQ(content.content, c.text + " (null)") << "followed by the site address";
+        EXPECT_EQ(content.content, c.text + " http://site.test") << "followed by the site address";
         EXPECT_EQ(content.title, c.title);
         EXPECT_EQ(content.description, "");
-        EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), c.title + "(null)/NewsView.aspx?appid=7&id=42");
+        EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), c.title + "http://share.test/NewsView.aspx?appid=7&id=42");
         ASSERT_TRUE(w.simulator.alertTap("返回"));
         w.navigation().popViewControllerAnimated(false);
     }
@@ -325,7 +327,48 @@ TEST(RQNewsListViewControllerTests, TheSharedLinkCarriesTheIdAsOneQueryValue)
     ASSERT_TRUE(w.simulator.alertTap("复制"));
     ASSERT_FALSE(kits::ShareKit::shared().published().empty());
     EXPECT_EQ(kits::ShareKit::shared().published().back().content.url,
-        "(null)/NewsView.aspx?appid=7&id=5%26appid%3D999%23x&key=" + foundation::md5Hex("713900000000"));
+        "http://share.test/NewsView.aspx?appid=7&id=5%26appid%3D999%23x&key=" + foundation::md5Hex("713900000000"));
+}
+
+TEST(RQNewsListViewControllerTests, AMissingSettingLeavesNoNullInTheSharedTexts)
+{
+    const struct {
+        const char* missing;
+        std::string url;
+        std::string content;
+        std::string copied;
+    } cases[] = {
+        { nullptr, "http://share.test/NewsView.aspx?appid=7&id=42", "标题-测试门户 http://site.test",
+            "标题http://share.test/NewsView.aspx?appid=7&id=42" },
+        // Without the site the link leads nowhere: it is left out.
+        { "sharesiteaddress", "", "标题-测试门户 http://site.test", "标题" },
+        { "siteaddress", "http://share.test/NewsView.aspx?appid=7&id=42", "标题-测试门户",
+            "标题http://share.test/NewsView.aspx?appid=7&id=42" },
+        { "appname", "http://share.test/NewsView.aspx?appid=7&id=42", "标题 http://site.test",
+            "标题http://share.test/NewsView.aspx?appid=7&id=42" },
+        { "appsid", "http://share.test/NewsView.aspx?appid=&id=42", "标题-测试门户 http://site.test",
+            "标题http://share.test/NewsView.aspx?appid=&id=42" },
+    };
+    DetailWorld w;
+    const auto settings = w.app->XMLDict();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing ? c.missing : "none");
+        auto changed = settings;
+        if (c.missing)
+            changed.mutableDictionary().remove(c.missing);
+        w.app->setXMLDict(changed);
+        auto detail = w.open();
+        detail->share();
+        ASSERT_TRUE(w.simulator.alertTap("复制"));
+        ASSERT_FALSE(kits::ShareKit::shared().published().empty());
+        const auto content = kits::ShareKit::shared().published().back().content;
+        EXPECT_EQ(content.url, c.url);
+        EXPECT_EQ(content.content, c.content);
+        EXPECT_EQ(content.smsText, c.copied);
+        EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), c.copied);
+        ASSERT_TRUE(w.simulator.alertTap("返回"));
+        w.navigation().popViewControllerAnimated(false);
+    }
 }
 
 // The web view shows an error page's pictures as it shows any other page's.

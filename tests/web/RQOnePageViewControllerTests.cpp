@@ -473,6 +473,41 @@ TEST(RQOnePageViewControllerTests, SharingLinksTheDownloadPageWithThePageTitle)
     EXPECT_EQ(content.smsText.value_or(""), "A页http://one.test/dl/DownLoad.aspx?id=7");
 }
 
+TEST(RQOnePageViewControllerTests, AMissingSettingLeavesNoNullInTheSharedTexts)
+{
+    const struct {
+        const char* missing;
+        std::string url;
+        std::string content;
+        std::string copied;
+    } cases[] = {
+        // Without its base the download address leads nowhere: it is left out.
+        { "onepagedownloadaddress", "", "A页http://site.test", "A页" },
+        { "siteaddress", "http://one.test/dl/DownLoad.aspx?id=7", "A页", "A页http://one.test/dl/DownLoad.aspx?id=7" },
+        { "appsid", "http://one.test/dl/DownLoad.aspx?id=", "A页http://site.test", "A页http://one.test/dl/DownLoad.aspx?id=" },
+    };
+    OnePageWorld w;
+    w.launch({ { "新闻", "news", "101" }, w.configured("官网", "a.html") });
+    w.app->varexTabBarCon()->setSelectedIndex(1);
+    auto page = w.screen(1);
+    ASSERT_TRUE(OnePageWorld::shows(*page->webView(), w.site("a.html")));
+    w.simulator.wait(7);
+    const auto settings = w.app->XMLDict();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        auto changed = settings;
+        changed.mutableDictionary().remove(c.missing);
+        w.app->setXMLDict(changed);
+        page->shareBtn();
+        ASSERT_TRUE(w.simulator.alertTap("复制"));
+        const auto content = kits::ShareKit::shared().published().back().content;
+        EXPECT_EQ(content.url, c.url);
+        EXPECT_EQ(content.content, c.content);
+        EXPECT_EQ(ui::Pasteboard::generalPasteboard().string(), c.copied);
+        ASSERT_TRUE(w.simulator.alertTap("返回"));
+    }
+}
+
 TEST(RQOnePageViewControllerTests, SecondaryPageNavigatesInPlaceAndWalksBackFirst)
 {
     OnePageWorld w;
