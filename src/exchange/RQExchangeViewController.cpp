@@ -124,7 +124,7 @@ void RQExchangeViewController::viewDidLoad()
     });
     auto webView = m_page->build(*view(), me);
     webView->scrollView()->setDelegate(me);
-    m_page->load(foundation::UrlRequest::withUrl(m_URLString));
+    m_page->open(foundation::UrlRequest::withUrl(m_URLString));
 
     if (!m_refreshHeader.lock()) {
         auto& scroll = *webView->scrollView();
@@ -179,7 +179,7 @@ void RQExchangeViewController::viewWillAppear(bool animated)
 void RQExchangeViewController::loadPage()
 {
     if (m_page)
-        m_page->loadAgain();
+        m_page->reopen();
 }
 
 void RQExchangeViewController::goUpView()

@@ -51,7 +51,7 @@ std::shared_ptr<ui::WebView> CoveredWebPage::build(ui::View& parent, std::weak_p
         std::weak_ptr<CoveredWebPage> weak = weak_from_this();
         auto cover = WebLoadingCover::create(layout, [weak] {
             if (auto page = weak.lock())
-                page->reloadAgain();
+                page->coverReloadTapped();
         });
         parent.addSubview(cover);
         m_cover = cover;
@@ -59,19 +59,19 @@ std::shared_ptr<ui::WebView> CoveredWebPage::build(ui::View& parent, std::weak_p
     return webView;
 }
 
-void CoveredWebPage::load(foundation::UrlRequest request)
+void CoveredWebPage::open(foundation::UrlRequest request)
 {
     m_request = std::move(request);
-    loadAgain();
+    reopen();
 }
 
-void CoveredWebPage::loadAgain()
+void CoveredWebPage::reopen()
 {
     if (auto webView = m_webView.lock())
         webView->loadRequest(m_request);
 }
 
-void CoveredWebPage::reload()
+void CoveredWebPage::headerReloadTapped()
 {
     if (auto webView = m_webView.lock())
         webView->reload();
@@ -89,7 +89,7 @@ void CoveredWebPage::loadStarted(ui::WebView& webView)
     std::weak_ptr<CoveredWebPage> weak = weak_from_this();
     foundation::RunLoop::main().performAfterDelay(this, 8.0, [weak] {
         if (auto page = weak.lock())
-            page->reloadWeb();
+            page->watchdogFired();
     });
 }
 
@@ -105,7 +105,7 @@ void CoveredWebPage::loadFinished(ui::WebView& webView)
     std::weak_ptr<CoveredWebPage> weak = weak_from_this();
     foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
         if (auto page = weak.lock())
-            page->show();
+            page->loadSettled();
     });
     if (m_configuration.runsImageTapScript)
         webView.stringByEvaluatingJavaScriptFromString(WebPageRules::createJavaScript());
@@ -117,7 +117,7 @@ void CoveredWebPage::loadFailed()
     WebPageHeader::showLoading(m_configuration.reloadButton, m_configuration.indicator, false);
 }
 
-void CoveredWebPage::reloadWeb()
+void CoveredWebPage::watchdogFired()
 {
     auto cover = m_cover.lock();
     if (!cover || m_isReload != 1)
@@ -127,14 +127,14 @@ void CoveredWebPage::reloadWeb()
         webView->stopLoading();
 }
 
-void CoveredWebPage::reloadAgain()
+void CoveredWebPage::coverReloadTapped()
 {
     if (auto cover = m_cover.lock())
         cover->showSpinner();
-    loadAgain();
+    reopen();
 }
 
-void CoveredWebPage::show()
+void CoveredWebPage::loadSettled()
 {
     if (m_configuration.dismissesHud)
         kits::ProgressHud::dismiss();

@@ -62,7 +62,7 @@ void DFOnepageViewController::viewDidLoad()
         .indicator = header.indicator,
     });
     m_page->build(*view(), std::static_pointer_cast<DFOnepageViewController>(shared_from_this()));
-    m_page->load(foundation::UrlRequest::withUrl(m_webViewURL));
+    m_page->open(foundation::UrlRequest::withUrl(m_webViewURL));
 }
 
 void DFOnepageViewController::goUpView()
@@ -87,7 +87,7 @@ kits::ShareContent DFOnepageViewController::willPublishContent(kits::ShareConten
     return ShareFlow::withSiteAddress(std::move(content), "");
 }
 
-void DFOnepageViewController::buyibanaN() { m_page->reload(); }
+void DFOnepageViewController::buyibanaN() { m_page->headerReloadTapped(); }
 
 bool DFOnepageViewController::shouldStartLoadWithRequest(ui::WebView&, const foundation::UrlRequest&,
     ui::WebViewNavigationType)

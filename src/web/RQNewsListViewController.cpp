@@ -215,7 +215,7 @@ void RQNewsListViewController::webViewInformation()
     int height = small ? 960 : 480;
     std::string address = m_urlstring + "&width=" + std::to_string(width) + "&height=" + std::to_string(height);
     if (m_page)
-        m_page->load(foundation::UrlRequest::withUrl(address));
+        m_page->open(foundation::UrlRequest::withUrl(address));
 
     std::weak_ptr<ViewController> weak = weak_from_this();
     foundation::Thread::detach([weak, address] {

@@ -138,7 +138,7 @@ void RQOnePageViewController::webViewInformation()
                     page->getUrl(notification);
             });
     }
-    m_page->load(foundation::UrlRequest::withUrl(address));
+    m_page->open(foundation::UrlRequest::withUrl(address));
 
     if (isBuilt()) {
         std::weak_ptr<ViewController> weak = weak_from_this();
@@ -158,7 +158,7 @@ void RQOnePageViewController::getUrl(const foundation::Notification& notificatio
     if (!webView)
         return;
     webView->loadRequest(foundation::UrlRequest::withUrl("about:blank"));
-    m_page->load(foundation::UrlRequest::withUrl(describe(notification.object)));
+    m_page->open(foundation::UrlRequest::withUrl(describe(notification.object)));
 }
 
 void RQOnePageViewController::goUpView()
@@ -190,7 +190,7 @@ kits::ShareContent RQOnePageViewController::willPublishContent(kits::ShareConten
 void RQOnePageViewController::buyibanaN()
 {
     if (m_page)
-        m_page->reload();
+        m_page->headerReloadTapped();
 }
 
 void RQOnePageViewController::webViewDidStartLoad(ui::WebView& webView) { m_page->loadStarted(webView); }
