@@ -55,15 +55,24 @@ std::optional<int> portOrDefault(const foundation::Url& url)
     return std::nullopt;
 }
 
+// An address as the engine loads it: what is not allowed in a URL escaped, and its "." and ".." segments resolved.
+std::optional<foundation::Url> asTheEngineReadsIt(const std::string& address)
+{
+    std::string escaped = foundation::percentEscapeUrl(address);
+    auto url = foundation::Url::create(escaped);
+    return url ? foundation::Url::resolve(*url, escaped) : std::nullopt;
+}
+
 // Whether `address` is the page `page` below `base`, whatever its query. The engine hands addresses over in its
-// normal form (lower-case scheme and host, no default port), so the setting is compared part by part.
+// normal form (lower-case scheme and host, no default port, escaped, no dot segments), so the page's address is
+// brought to that form and compared part by part.
 bool isPageBelow(const std::string& address, const std::string& base, std::string_view page)
 {
-    auto url = foundation::Url::create(address);
-    auto below = foundation::Url::create(base);
-    return url && below && foundation::equalIgnoringAsciiCase(url->scheme(), below->scheme()) && foundation::equalIgnoringAsciiCase(url->host(), below->host())
-        && portOrDefault(*url) == portOrDefault(*below) && url->user() == below->user()
-        && url->percentEncodedPath() == below->percentEncodedPath() + std::string(page);
+    auto url = asTheEngineReadsIt(address);
+    auto wanted = asTheEngineReadsIt(base + std::string(page));
+    return url && wanted && foundation::equalIgnoringAsciiCase(url->scheme(), wanted->scheme())
+        && foundation::equalIgnoringAsciiCase(url->host(), wanted->host()) && portOrDefault(*url) == portOrDefault(*wanted)
+        && url->user() == wanted->user() && url->percentEncodedPath() == wanted->percentEncodedPath();
 }
 
 // The text after the first "?" up to the next "?" or the end; none without a "?".

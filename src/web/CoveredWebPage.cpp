@@ -12,6 +12,12 @@
 #include "web/WebPageHeader.h"
 #include "web/WebPageRules.h"
 
+namespace {
+
+constexpr double watchdogSeconds = 8.0;
+
+}
+
 CoveredWebPage::CoveredWebPage(CreateKey, Configuration configuration)
     : m_configuration(std::move(configuration))
 {
@@ -67,8 +73,20 @@ void CoveredWebPage::open(foundation::UrlRequest request)
 
 void CoveredWebPage::reopen()
 {
-    if (auto webView = m_webView.lock())
-        webView->loadRequest(m_request);
+    auto webView = m_webView.lock();
+    if (!webView)
+        return;
+    if (m_cover.lock()) {
+        // A load that never starts (refused by the screen under the address the engine made of it) reports
+        // nothing: this check ends it too, unless a load has started since, whose own check takes over.
+        std::weak_ptr<CoveredWebPage> weak = weak_from_this();
+        foundation::RunLoop::main().performAfterDelay(this, watchdogSeconds, [weak, starts = m_loadsStarted] {
+            auto page = weak.lock();
+            if (page && page->m_loadsStarted == starts)
+                page->stopUnfinishedLoad();
+        });
+    }
+    webView->loadRequest(m_request);
 }
 
 void CoveredWebPage::headerReloadTapped()
@@ -86,8 +104,9 @@ void CoveredWebPage::loadStarted(ui::WebView& webView)
         return;
     // Every start arms its own check; none is cancelled, each looks at the flag it finds.
     m_isReload = 1;
+    ++m_loadsStarted;
     std::weak_ptr<CoveredWebPage> weak = weak_from_this();
-    foundation::RunLoop::main().performAfterDelay(this, 8.0, [weak] {
+    foundation::RunLoop::main().performAfterDelay(this, watchdogSeconds, [weak] {
         if (auto page = weak.lock())
             page->watchdogFired();
     });
@@ -119,8 +138,14 @@ void CoveredWebPage::loadFailed()
 
 void CoveredWebPage::watchdogFired()
 {
+    if (m_isReload == 1)
+        stopUnfinishedLoad();
+}
+
+void CoveredWebPage::stopUnfinishedLoad()
+{
     auto cover = m_cover.lock();
-    if (!cover || m_isReload != 1)
+    if (!cover)
         return;
     cover->showReloadButton();
     if (auto webView = m_webView.lock())

@@ -78,6 +78,7 @@ public:
 private:
     // 8 s after a load's start: a load still under way is stopped and the cover offers its reload button.
     void watchdogFired();
+    void stopUnfinishedLoad();
     // The cover's reload button: the spinner again, and the kept request loaded again.
     void coverReloadTapped();
     // A second after a finished load: the HUD goes and the cover moves out of sight, for good.
@@ -88,5 +89,7 @@ private:
     std::weak_ptr<WebLoadingCover> m_cover;
     foundation::UrlRequest m_request;
     std::uint8_t m_isReload = 0;
+    // Loads started so far: a load asked for and followed by none never started.
+    std::uint64_t m_loadsStarted = 0;
     std::string m_title;
 };
