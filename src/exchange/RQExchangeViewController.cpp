@@ -26,6 +26,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "web/CoveredWebPage.h"
+#include "web/WebPageHeader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -161,10 +162,7 @@ void RQExchangeViewController::viewDidLoad()
 void RQExchangeViewController::buildHeader(double height)
 {
     bool newIOS = ui::isNewIOS();
-    auto header = ui::View::create({ 0, 0, 320, height });
-    auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
-    backdrop->setImage(graphics::Image::named("back.png"));
-    header->addSubview(backdrop);
+    auto header = WebPageHeader::bar("back.png", height);
 
     if (m_otherId == 1) {
         HeaderBackButton::add(*header, newIOS ? 20 : 0)

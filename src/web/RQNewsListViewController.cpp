@@ -6,8 +6,6 @@
 #include "photos/KZPhoto.h"
 #include "photos/KZPhotoBrowser.h"
 #include "platform/foundation/Digest.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Thread.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
@@ -17,7 +15,6 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -25,6 +22,7 @@
 #include "web/CoveredWebPage.h"
 #include "web/ShareFlow.h"
 #include "web/WebLoadingCover.h"
+#include "web/WebPageHeader.h"
 #include "web/WebPageRules.h"
 
 using foundation::describe;
@@ -146,10 +144,7 @@ void RQNewsListViewController::viewDidLoad()
 void RQNewsListViewController::buildHeader(double height)
 {
     bool newIOS = ui::isNewIOS();
-    auto header = ui::View::create({ 0, 0, 320, height });
-    auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
-    backdrop->setImage(graphics::Image::named("back.png"));
-    header->addSubview(backdrop);
+    auto header = WebPageHeader::bar("back.png", height);
 
     HeaderBackButton::add(*header, newIOS ? 20 : 0)
         ->addTarget(weak_from_this(), &RQNewsListViewController::goUpView, ui::ControlEvent::TouchUpInside);
@@ -218,12 +213,9 @@ void RQNewsListViewController::webViewInformation()
         m_page->open(foundation::UrlRequest::withUrl(address));
 
     std::weak_ptr<ViewController> weak = weak_from_this();
-    foundation::Thread::detach([weak, address] {
-        auto pictures = WebPictureList::fetch(address);
-        foundation::RunLoop::main().post([weak, pictures = std::move(pictures)]() mutable {
-            if (auto page = self<RQNewsListViewController>(weak))
-                page->m_pictures = std::move(pictures);
-        });
+    WebPictureList::fetchInBackground(address, [weak](WebPictureList pictures) {
+        if (auto page = self<RQNewsListViewController>(weak))
+            page->m_pictures = std::move(pictures);
     });
 }
 

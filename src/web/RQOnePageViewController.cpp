@@ -6,8 +6,6 @@
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "photos/KZPhoto.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Thread.h"
 #include "platform/graphics/Color.h"
 #include "platform/kits/ProgressHud.h"
 #include "platform/ui/Device.h"
@@ -142,12 +140,9 @@ void RQOnePageViewController::webViewInformation()
 
     if (isBuilt()) {
         std::weak_ptr<ViewController> weak = weak_from_this();
-        foundation::Thread::detach([weak, address] {
-            auto pictures = WebPictureList::fetch(address);
-            foundation::RunLoop::main().post([weak, pictures = std::move(pictures)]() mutable {
-                if (auto page = self<RQOnePageViewController>(weak))
-                    page->m_pictures = std::move(pictures);
-            });
+        WebPictureList::fetchInBackground(address, [weak](WebPictureList pictures) {
+            if (auto page = self<RQOnePageViewController>(weak))
+                page->m_pictures = std::move(pictures);
         });
     }
 }
