@@ -138,7 +138,7 @@ void YRKUsercenterViewController::viewDidLoad()
 
 void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
 {
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto header = ui::View::create({ 0, 0, 320, headerHeight });
     auto picture = ui::ImageView::create(header->bounds());
     picture->setImage(named("back.png"));
@@ -166,7 +166,7 @@ void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
 
 void YRKUsercenterViewController::buildLoginView(double headerHeight, double areaHeight, bool tall)
 {
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto loginView = ui::View::create({ 0, headerHeight, 320, areaHeight });
     loginView->setBackgroundColor(grey(0.937));
 
@@ -233,7 +233,7 @@ void YRKUsercenterViewController::buildLoginView(double headerHeight, double are
 
 void YRKUsercenterViewController::buildUnloginView(double headerHeight, double areaHeight)
 {
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto form = ui::View::create({ 0, headerHeight, 320, areaHeight });
     form->setBackgroundColor(Color::white());
 
@@ -353,7 +353,7 @@ bool YRKUsercenterViewController::textFieldShouldReturn(ui::TextField& textField
 
 std::optional<std::string> YRKUsercenterViewController::requstdate(const std::string& phoneNum, const std::string& two)
 {
-    return YRKLoginRequest::send(settings(), phoneNum, two);
+    return YRKLoginRequest::send(app::settings(), phoneNum, two);
 }
 
 std::optional<Value> YRKUsercenterViewController::parserjson(const std::optional<std::string>& text)
@@ -480,7 +480,7 @@ void YRKUsercenterViewController::enterbuttonclick()
         ui::AlertView::create("提醒", "昵称不能为空", {}, "确定")->show();
         return;
     }
-    auto config = settings();
+    auto config = app::settings();
     std::string address = foundation::percentEscapeUrl(foundation::describe(config["userserviceaddress"])
         + "/Default.aspx?type=UserManageNickModify&appid=" + foundation::describe(config["appsid"])
         + "&user_id=" + queryValue(defaults().objectForKey("userid")) + "&Nickname=" + queryValue(Value(nickname)));
@@ -530,7 +530,7 @@ void YRKUsercenterViewController::didSelectRowAtIndexPath(ui::TableView&, const 
 void YRKUsercenterViewController::uploadimg()
 {
     auto sheet = ui::ActionSheet::create("选择一张图片作为头像",
-        std::weak_ptr<ui::ActionSheetDelegate>(weakSelf(*this)),
+        std::weak_ptr<ui::ActionSheetDelegate>(app::weakSelf(*this)),
         "取消", cameraChoice, { libraryChoice });
     sheet->setActionSheetStyle(ui::ActionSheetStyle::Automatic);
     sheet->showInView(view().get());
@@ -555,7 +555,7 @@ void YRKUsercenterViewController::openPicker(kits::ImagePickerSourceType sourceT
     auto picker = kits::ImagePicker::create();
     picker->setSourceType(sourceType);
     picker->setAllowsEditing(true);
-    picker->setDelegate(std::weak_ptr<kits::ImagePickerDelegate>(weakSelf(*this)));
+    picker->setDelegate(std::weak_ptr<kits::ImagePickerDelegate>(app::weakSelf(*this)));
     if (auto* navigation = navigationController())
         navigation->presentModalViewController(picker, true);
     else
@@ -585,10 +585,10 @@ void YRKUsercenterViewController::didFinishPickingMediaWithInfo(kits::ImagePicke
 
 void YRKUsercenterViewController::startUpload()
 {
-    auto config = settings();
+    auto config = app::settings();
     std::string address = foundation::describe(config["userserviceaddress"]) + "/Default.aspx?type=UserHeadIco&appid="
         + foundation::describe(config["appsid"]) + "&user_id=" + queryValue(defaults().objectForKey("userid"));
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto png = _sibada ? _sibada->encodePng() : std::nullopt;
     if (!png) {
         foundation::RunLoop::main().post([weak] {
@@ -615,7 +615,7 @@ void YRKUsercenterViewController::uploadFinished()
     if (!isViewLoaded())
         return;
     selfimgview()->setImage(_sibada, ControlState::Normal);
-    foundation::RunLoop::main().performAfterDelay(this, 0, [weak = weakSelf(*this)] {
+    foundation::RunLoop::main().performAfterDelay(this, 0, [weak = app::weakSelf(*this)] {
         if (auto self = weak.lock())
             self->hideBusyBox();
     });

@@ -2,8 +2,12 @@
 
 #include "app/AppDelegate.h"
 
+namespace app {
+
 foundation::Value settings()
 {
     auto delegate = AppDelegate::shared();
     return delegate ? delegate->XMLDict() : foundation::Value();
+}
+
 }

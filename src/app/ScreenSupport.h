@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace app {
+
 // The application's settings (strings.xml as read at launch); absent before the launch.
 foundation::Value settings();
 
@@ -20,4 +22,6 @@ template<typename Screen>
 std::weak_ptr<Screen> weakSelf(Screen& screen)
 {
     return std::static_pointer_cast<Screen>(screen.shared_from_this());
+}
+
 }

@@ -200,7 +200,7 @@ void RQIndexViewController::foucusImageFrame(PWFocusImageFrame&, const PWFocusIm
     auto index = static_cast<std::size_t>(item.tag());
     if (index >= m_pptArray.size())
         return;
-    auto config = settings();
+    auto config = app::settings();
     auto address = describe(config["phoneipaddress"]) + "/NewsDetail.aspx?nid=" + describe(m_pptNewsArray[index])
         + "&apps_id=" + describe(config["appsid"]);
     Value& row = m_pptArray[index];
@@ -270,7 +270,7 @@ std::shared_ptr<ui::TableViewCell> RQIndexViewController::cellForRowAtIndexPath(
 void RQIndexViewController::fillEntryCell(ui::TableViewCell& cell, const Value& entry)
 {
     auto& content = *cell.contentView();
-    auto config = settings();
+    auto config = app::settings();
     if (auto* icon = dynamic_cast<ui::ImageView*>(content.viewWithTag(100))) {
         auto address = describe(config["ipaddress"]) + describe(entry["imgurl"]);
         auto placeholder = graphics::Image::named(address.empty() ? "index.png" : "index1.png");

@@ -152,7 +152,7 @@ void RQExchangeViewController::viewDidLoad()
     if (!view()->subviews().empty())
         view()->subviews().front()->addGestureRecognizer(ui::PanGestureRecognizer::create());
     auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-        if (auto page = self<RQExchangeViewController>(weak))
+        if (auto page = app::self<RQExchangeViewController>(weak))
             page->tap(recognizer);
     });
     idle->setDelegate(me);
@@ -281,7 +281,7 @@ void RQExchangeViewController::openPhotoList(const std::string& address)
     std::weak_ptr<ViewController> weak = weak_from_this();
     std::weak_ptr<KZPhotoBrowser> weakBrowser = browser;
     browser->onClosed = [weak, weakBrowser] {
-        auto page = self<RQExchangeViewController>(weak);
+        auto page = app::self<RQExchangeViewController>(weak);
         if (page && page->m_photoBrowser == weakBrowser.lock())
             page->m_photoBrowser = nullptr;
     };

@@ -76,7 +76,7 @@ void Uaboutview::build()
 
 bool Uaboutview::panding() const
 {
-    auto config = settings();
+    auto config = app::settings();
     const auto* notice = config["banquaninfo"].textPointer();
     const auto* marker = config["creditmarker"].textPointer();
     // An empty marker is found nowhere, as the platform's substring search answers.
@@ -85,7 +85,7 @@ bool Uaboutview::panding() const
 
 void Uaboutview::nide()
 {
-    auto config = settings();
+    auto config = app::settings();
     double top = headerHeight();
     std::string name = foundation::describe(config["appname"]);
 
@@ -107,7 +107,7 @@ void Uaboutview::nide()
 
 void Uaboutview::wode()
 {
-    auto config = settings();
+    auto config = app::settings();
     double top = headerHeight();
     auto logo = ui::ImageView::create({ 100, top + 70, 120, 40 });
     logo->setImage(Image::named(foundation::describe(config["makerlogo"])));

@@ -38,7 +38,7 @@ void DFOnepageViewController::viewDidLoad()
 
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto header = WebPageHeader::create("bj.png", [weak] {
-        if (auto page = self<DFOnepageViewController>(weak))
+        if (auto page = app::self<DFOnepageViewController>(weak))
             page->goUpView();
     });
     header.back->setTag(backButtonTag);
@@ -46,10 +46,10 @@ void DFOnepageViewController::viewDidLoad()
 
     double top = WebPageHeader::buttonTop();
     header.addShareAndReload(top + 2, top + 2, [weak] {
-        if (auto page = self<DFOnepageViewController>(weak))
+        if (auto page = app::self<DFOnepageViewController>(weak))
             page->shareBtn();
     }, [weak] {
-        if (auto page = self<DFOnepageViewController>(weak))
+        if (auto page = app::self<DFOnepageViewController>(weak))
             page->buyibanaN();
     });
 

@@ -119,7 +119,7 @@ void RQNewsListViewController::viewDidLoad()
     std::weak_ptr<ViewController> weak = weak_from_this();
     if (m_styletype != "yes") {
         auto drag = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-            if (auto page = self<RQNewsListViewController>(weak))
+            if (auto page = app::self<RQNewsListViewController>(weak))
                 page->OnDrag(recognizer);
         });
         drag->setMinimumNumberOfTouches(1);
@@ -134,7 +134,7 @@ void RQNewsListViewController::viewDidLoad()
     buildMoreView();
 
     auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-        if (auto page = self<RQNewsListViewController>(weak))
+        if (auto page = app::self<RQNewsListViewController>(weak))
             page->tap(recognizer);
     });
     idle->setDelegate(me);
@@ -214,7 +214,7 @@ void RQNewsListViewController::webViewInformation()
 
     std::weak_ptr<ViewController> weak = weak_from_this();
     WebPictureList::fetchInBackground(address, [weak](WebPictureList pictures) {
-        if (auto page = self<RQNewsListViewController>(weak))
+        if (auto page = app::self<RQNewsListViewController>(weak))
             page->m_pictures = std::move(pictures);
     });
 }
@@ -313,7 +313,7 @@ void RQNewsListViewController::collect()
 
 void RQNewsListViewController::share()
 {
-    Value config = settings();
+    Value config = app::settings();
     auto appsid = describe(config["appsid"]);
     auto id = describe(m_contentDic["id"]);
     // The id is a query value: escaped, so that it can add no parameter of its own to the link.

@@ -63,7 +63,7 @@ void RQOnePageViewController::viewDidLoad()
     auto me = std::static_pointer_cast<RQOnePageViewController>(shared_from_this());
     double top = WebPageHeader::buttonTop();
     auto header = WebPageHeader::create("back.png", [weak] {
-        if (auto page = self<RQOnePageViewController>(weak))
+        if (auto page = app::self<RQOnePageViewController>(weak))
             page->goUpView();
     }, m_titileLab);
     header.view->setTag(headerTag);
@@ -74,10 +74,10 @@ void RQOnePageViewController::viewDidLoad()
 
     if (!isBuilt()) {
         header.addShareAndReload(top, top + 2, [weak] {
-            if (auto page = self<RQOnePageViewController>(weak))
+            if (auto page = app::self<RQOnePageViewController>(weak))
                 page->shareBtn();
         }, [weak] {
-            if (auto page = self<RQOnePageViewController>(weak))
+            if (auto page = app::self<RQOnePageViewController>(weak))
                 page->buyibanaN();
         });
     }
@@ -104,7 +104,7 @@ void RQOnePageViewController::viewDidLoad()
     webView->addGestureRecognizer(ui::PanGestureRecognizer::create());
     header.view->addGestureRecognizer(ui::PanGestureRecognizer::create());
     auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-        if (auto page = self<RQOnePageViewController>(weak))
+        if (auto page = app::self<RQOnePageViewController>(weak))
             page->tap(recognizer);
     });
     idle->setDelegate(me);
@@ -132,7 +132,7 @@ void RQOnePageViewController::webViewInformation()
         std::weak_ptr<ViewController> weak = weak_from_this();
         m_urlclick = foundation::NotificationCenter::defaultCenter().addObserver("urlclick", nullptr,
             [weak](const foundation::Notification& notification) {
-                if (auto page = self<RQOnePageViewController>(weak))
+                if (auto page = app::self<RQOnePageViewController>(weak))
                     page->getUrl(notification);
             });
     }
@@ -141,7 +141,7 @@ void RQOnePageViewController::webViewInformation()
     if (isBuilt()) {
         std::weak_ptr<ViewController> weak = weak_from_this();
         WebPictureList::fetchInBackground(address, [weak](WebPictureList pictures) {
-            if (auto page = self<RQOnePageViewController>(weak))
+            if (auto page = app::self<RQOnePageViewController>(weak))
                 page->m_pictures = std::move(pictures);
         });
     }

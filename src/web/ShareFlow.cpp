@@ -51,7 +51,7 @@ void share(kits::ShareContent content, std::weak_ptr<kits::ShareViewDelegate> de
 void sharePage(const std::string& pageTitle, const std::string& downloadBaseKey, ui::View& pageView,
     std::weak_ptr<kits::ShareViewDelegate> delegate)
 {
-    auto config = settings();
+    auto config = app::settings();
     auto link = foundation::describe(config[downloadBaseKey]) + "/DownLoad.aspx?id=" + foundation::describe(config["appsid"]);
     if (foundation::UserDefaults::standard().stringForKey("loginSuccess") != std::optional<std::string>("yes"))
         showNotLoggedInToast(pageView);
