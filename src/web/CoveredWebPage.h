@@ -63,9 +63,11 @@ public:
     // "document.title" of the last finished load; empty before one.
     const std::string& title() const { return m_title; }
 
-    // The screen's page: the request is kept and loaded.
+    // The screen's page: the request is kept and loaded. Under a cover the watchdog ends it 8 s on if no load has
+    // started by then, since a load the engine never starts reports nothing.
     void open(foundation::UrlRequest request);
-    // The kept request loaded again (the screen's own reloads: a pull-down, a return after a post).
+    // The kept request loaded again, watched the same way (the screen's own reloads: a pull-down, a return after a
+    // post).
     void reopen();
     // The header's reload button: the page shown, read again.
     void headerReloadTapped();
