@@ -132,7 +132,7 @@ void YRKUsercenterViewController::viewDidLoad()
 
 void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
 {
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto header = ui::View::create({ 0, 0, 320, headerHeight });
     auto picture = ui::ImageView::create(header->bounds());
     picture->setImage(named("back.png"));
@@ -160,7 +160,7 @@ void YRKUsercenterViewController::buildHeader(double headerHeight, double top)
 
 void YRKUsercenterViewController::buildLoginView(double headerHeight, double areaHeight, bool tall)
 {
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto loginView = ui::View::create({ 0, headerHeight, 320, areaHeight });
     loginView->setBackgroundColor(grey(0.937));
 
@@ -227,7 +227,7 @@ void YRKUsercenterViewController::buildLoginView(double headerHeight, double are
 
 void YRKUsercenterViewController::buildUnloginView(double headerHeight, double areaHeight)
 {
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto form = ui::View::create({ 0, headerHeight, 320, areaHeight });
     form->setBackgroundColor(Color::white());
 
@@ -351,7 +351,7 @@ bool YRKUsercenterViewController::textFieldShouldReturn(ui::TextField& textField
 std::optional<std::string> YRKUsercenterViewController::requstdate(const std::string& phoneNum, const std::string& two,
     const RequestDeadline& deadline)
 {
-    return YRKLoginRequest::send(settings(), phoneNum, two, deadline);
+    return YRKLoginRequest::send(app::settings(), phoneNum, two, deadline);
 }
 
 std::optional<Value> YRKUsercenterViewController::parserjson(const std::optional<std::string>& text)
@@ -384,7 +384,7 @@ void YRKUsercenterViewController::login()
     Value first = json ? (*json)["error"][0] : Value();
 
     if (first["Text"].textOr("") != "登录成功") {
-        ui::AlertView::create("温馨提示", shownText(first["Text"]), {}, "确定")->show();
+        ui::AlertView::create("温馨提示", app::shownText(first["Text"]), {}, "确定")->show();
         return;
     }
 
@@ -396,17 +396,17 @@ void YRKUsercenterViewController::login()
         store("username", "");
         YRKStoredPassword::setPassword("");
     }
-    store("userid", shownText(first["UserID"]));
-    store("userSentCost", shownText(first["SentCost"]));
-    store("ExpressName", shownText(first["ExpressName"]));
-    store("ExpressID", shownText(first["ExpressID"]));
-    store("sendtime", shownText(first["SentTime"]));
-    store("nickName", shownText(first["nickName"]));
+    store("userid", app::shownText(first["UserID"]));
+    store("userSentCost", app::shownText(first["SentCost"]));
+    store("ExpressName", app::shownText(first["ExpressName"]));
+    store("ExpressID", app::shownText(first["ExpressID"]));
+    store("sendtime", app::shownText(first["SentTime"]));
+    store("nickName", app::shownText(first["nickName"]));
     UnloginView()->setHidden(true);
     store("loginSuccess", "yes");
     usernamelabel()->setText(storedText("nickName"));
 
-    std::string avatar = foundation::replaceAll(shownText(first["userHeadImg"]), "''", "");
+    std::string avatar = foundation::replaceAll(app::shownText(first["userHeadImg"]), "''", "");
     ui::ImageFiller::shared().setImage(*selfimgview(), avatar, nullptr, ControlState::Normal);
     auto download = net::HttpClient().get(avatar, {}, deadline.remaining());
     if (download && download.response().isSuccessful() && !download.response().body().empty()) {
@@ -487,7 +487,7 @@ void YRKUsercenterViewController::enterbuttonclick()
         ui::AlertView::create("提醒", "昵称不能为空", {}, "确定")->show();
         return;
     }
-    auto config = settings();
+    auto config = app::settings();
     std::string address = foundation::percentEscapeUrl(foundation::describe(config["userserviceaddress"])
         + "/Default.aspx?type=UserManageNickModify&appid=" + foundation::describe(config["appsid"])
         + "&user_id=" + queryValue(defaults().objectForKey("userid")) + "&Nickname=" + queryValue(Value(nickname)));
@@ -537,7 +537,7 @@ void YRKUsercenterViewController::didSelectRowAtIndexPath(ui::TableView&, const 
 void YRKUsercenterViewController::uploadimg()
 {
     auto sheet = ui::ActionSheet::create("选择一张图片作为头像",
-        std::weak_ptr<ui::ActionSheetDelegate>(weakSelf(*this)),
+        std::weak_ptr<ui::ActionSheetDelegate>(app::weakSelf(*this)),
         "取消", cameraChoice, { libraryChoice });
     sheet->setActionSheetStyle(ui::ActionSheetStyle::Automatic);
     sheet->showInView(view().get());
@@ -562,7 +562,7 @@ void YRKUsercenterViewController::openPicker(kits::ImagePickerSourceType sourceT
     auto picker = kits::ImagePicker::create();
     picker->setSourceType(sourceType);
     picker->setAllowsEditing(true);
-    picker->setDelegate(std::weak_ptr<kits::ImagePickerDelegate>(weakSelf(*this)));
+    picker->setDelegate(std::weak_ptr<kits::ImagePickerDelegate>(app::weakSelf(*this)));
     if (auto* navigation = navigationController())
         navigation->presentModalViewController(picker, true);
     else
@@ -595,10 +595,10 @@ void YRKUsercenterViewController::didFinishPickingMediaWithInfo(kits::ImagePicke
 
 void YRKUsercenterViewController::startUpload()
 {
-    auto config = settings();
+    auto config = app::settings();
     std::string address = foundation::describe(config["userserviceaddress"]) + "/Default.aspx?type=UserHeadIco&appid="
         + foundation::describe(config["appsid"]) + "&user_id=" + queryValue(defaults().objectForKey("userid"));
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto png = _sibada ? _sibada->encodePng() : std::nullopt;
     if (!png) {
         foundation::RunLoop::main().post([weak] {
@@ -625,7 +625,7 @@ void YRKUsercenterViewController::uploadFinished()
     if (!isViewLoaded())
         return;
     selfimgview()->setImage(_sibada, ControlState::Normal);
-    foundation::RunLoop::main().performAfterDelay(this, 0, [weak = weakSelf(*this)] {
+    foundation::RunLoop::main().performAfterDelay(this, 0, [weak = app::weakSelf(*this)] {
         if (auto self = weak.lock())
             self->hideBusyBox();
     });

@@ -100,7 +100,7 @@ bool matchesWhole(const char* pattern, const std::string& text)
 
 std::optional<std::string> appsid()
 {
-    Value value = settings()["appsid"];
+    Value value = app::settings()["appsid"];
     return value.isNullOrAbsent() ? std::nullopt : std::optional(foundation::describe(value));
 }
 
@@ -138,7 +138,7 @@ void registeredViewController::viewDidLoad()
 
     auto navbar = YRKNavbar::create({ 0, 0, 320, headerHeight });
     navbar->titlelabel()->setText(isReset() ? "找回密码" : "注册");
-    navbar->leftbutton()->addTarget(weakSelf(*this), &registeredViewController::goback, ControlEvent::TouchUpInside);
+    navbar->leftbutton()->addTarget(app::weakSelf(*this), &registeredViewController::goback, ControlEvent::TouchUpInside);
     root.addSubview(navbar);
     m_Navbar = navbar;
 
@@ -157,7 +157,7 @@ void registeredViewController::viewDidLoad()
 
 void registeredViewController::buildOnestep(double headerHeight, double areaHeight)
 {
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto step = ui::View::create({ 0, headerHeight, 320, areaHeight });
     step->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock())
@@ -206,7 +206,7 @@ void registeredViewController::buildOnestep(double headerHeight, double areaHeig
 
 void registeredViewController::buildLaststep(double headerHeight, double areaHeight, bool tall)
 {
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto step = ui::View::create({ 0, headerHeight, 320, areaHeight });
     step->addGestureRecognizer(ui::TapGestureRecognizer::create([weak](ui::GestureRecognizer&) {
         if (auto self = weak.lock())
@@ -295,7 +295,7 @@ std::optional<std::string> registeredViewController::requstdate(std::string_view
         // Each value escaped on its own, so that a "&" or "=" typed into a field stays inside that field.
         query += "&" + name + "=" + (value ? foundation::percentEscapeFormValue(*value) : std::string("(null)"));
     }
-    auto result = net::HttpClient().get(foundation::describe(settings()["serveripaddress"]) + query, {}, RequestTimeout::standard());
+    auto result = net::HttpClient().get(foundation::describe(app::settings()["serveripaddress"]) + query, {}, RequestTimeout::standard());
     if (!result)
         return std::nullopt;
     return result.response().text();
@@ -344,7 +344,7 @@ void registeredViewController::requestCode()
     m_PhonenumberContent = phone;
     m_time = countdownSeconds;
     showCountdown();
-    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = weakSelf(*this)] {
+    foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = app::weakSelf(*this)] {
         if (auto self = weak.lock())
             self->settitle();
     });
@@ -369,7 +369,7 @@ void registeredViewController::settitle()
     --m_time;
     if (m_time > 0) {
         showCountdown();
-        foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = weakSelf(*this)] {
+        foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak = app::weakSelf(*this)] {
             if (auto self = weak.lock())
                 self->settitle();
         });

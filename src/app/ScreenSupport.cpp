@@ -2,6 +2,8 @@
 
 #include "app/AppDelegate.h"
 
+namespace app {
+
 foundation::Value settings()
 {
     auto delegate = AppDelegate::shared();
@@ -11,4 +13,5 @@ foundation::Value settings()
 std::string shownText(const foundation::Value& value)
 {
     return value.isNullOrAbsent() ? std::string() : foundation::describe(value);
+}
 }

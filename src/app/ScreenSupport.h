@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+namespace app {
+
 // The application's settings (strings.xml as read at launch); absent before the launch.
 foundation::Value settings();
 
@@ -26,3 +28,5 @@ std::weak_ptr<Screen> weakSelf(Screen& screen)
 // A value as a screen shows it or a text or address holds it: its "%@" text, but empty for absent or null, which
 // "%@" writes "(null)".
 std::string shownText(const foundation::Value& value);
+
+}

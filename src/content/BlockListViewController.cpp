@@ -54,7 +54,7 @@ constexpr const char* endMessage = "All loaded!";
 // Appearances of the lists that shift their layout on the first tab, per list kind, for the whole run.
 std::array<int, 5> s_appearanceCounts {};
 
-std::string setting(const char* key) { return settings()[key].textOr(""); }
+std::string setting(const char* key) { return app::settings()[key].textOr(""); }
 
 std::string homePageType()
 {
@@ -537,7 +537,7 @@ void BlockListViewController::openRow(std::size_t index)
     auto protector = shared_from_this();
     Value& row = m_Stitle[index];
     m_flag = std::to_string(row["flag"].intValue());
-    Value config = settings();
+    Value config = app::settings();
     std::shared_ptr<ViewController> next;
     if (m_flag == "1") {
         auto address = describe(config["serveripaddress"]) + "type=" + m_configuration.listType() + "&apps_id="

@@ -169,7 +169,7 @@ void BlockRowCell::fillNewsSubBlock(const Value& row)
 {
     const ui::View& content = *contentView();
     showBadge(row["IsTop"].intValue() == 1);
-    subview<ui::Label>(content, 100).setText(shownText(row["block_name"]));
+    subview<ui::Label>(content, 100).setText(app::shownText(row["block_name"]));
 }
 
 namespace {
@@ -177,7 +177,7 @@ namespace {
 // The banner of row 0: the placeholder tells an absent picture from one still loading.
 void fillBanner(ui::ImageView& banner, const Value& row, const std::string& noPictureAddress)
 {
-    std::string address = shownText(row["imageurl"]);
+    std::string address = app::shownText(row["imageurl"]);
     const char* placeholder = isNoPicture(address, noPictureAddress) ? "ppttop.png" : "ppt.png";
     banner.setFrame({ 0, 0, 320, 150 });
     ui::ImageFiller::shared().setImage(banner, address, Image::named(placeholder));
@@ -212,7 +212,7 @@ void BlockRowCell::fillNewsItem(const Value& row, int index, const std::string& 
     subview(content, 103).setHidden(banner);
     auto& title = subview<ui::Label>(content, 100);
     title.setHidden(banner);
-    title.setText(shownText(row["title"]));
+    title.setText(app::shownText(row["title"]));
     title.setFrame(pinned ? Rect { 35, 3, 280, 35 } : Rect { 10, 12, 280, 18 });
     auto& bannerView = subview<ui::ImageView>(content, 101);
     bannerView.setHidden(!banner);
@@ -229,14 +229,14 @@ void BlockRowCell::fillSubNewsItem(const Value& row, int index, const std::strin
     subview(content, 103).setHidden(banner);
     auto& title = subview<ui::Label>(content, 100);
     title.setHidden(banner);
-    title.setText(shownText(row["title"]));
+    title.setText(app::shownText(row["title"]));
     auto& bannerView = subview<ui::ImageView>(content, 101);
     bannerView.setHidden(!banner);
     auto& caption = subview<ui::Label>(content, 102);
     caption.setHidden(!banner);
     if (banner) {
         fillBanner(bannerView, row, noPictureAddress);
-        caption.setText(shownText(row["title"]));
+        caption.setText(app::shownText(row["title"]));
     }
 }
 
@@ -245,9 +245,9 @@ void BlockRowCell::fillPictureSubBlock(const Value& row, int scale)
     const ui::View& content = *contentView();
     // The product form writes the name with "%@"; the news form shows it as it is.
     subview<ui::Label>(content, 100 * scale)
-        .setText(scale == 10 ? foundation::describe(row["block_name"]) : shownText(row["block_name"]));
-    subview<ui::Label>(content, 200 * scale).setText(shownText(row["abstract"]));
-    ui::ImageFiller::shared().setImage(subview<ui::ImageView>(content, 500 * scale), shownText(row["imageurl"]), nullptr);
+        .setText(scale == 10 ? foundation::describe(row["block_name"]) : app::shownText(row["block_name"]));
+    subview<ui::Label>(content, 200 * scale).setText(app::shownText(row["abstract"]));
+    ui::ImageFiller::shared().setImage(subview<ui::ImageView>(content, 500 * scale), app::shownText(row["imageurl"]), nullptr);
 }
 
 BlockRowCell::Prices BlockRowCell::pricesFor(const Value& price, const Value& discountPrice)
@@ -258,9 +258,9 @@ BlockRowCell::Prices BlockRowCell::pricesFor(const Value& price, const Value& di
     bool hasDiscount = discountText != "-1";
     Prices prices;
     if (hasPrice)
-        prices.full = shownText(price);
+        prices.full = app::shownText(price);
     if (hasDiscount)
-        prices.current = shownText(discountPrice);
+        prices.current = app::shownText(discountPrice);
     if (hasPrice && hasDiscount) {
         prices.struck = true;
         double ratio = discountText == "0" ? 0.0 : discountPrice.doubleValue() / price.doubleValue() * 10;
@@ -274,12 +274,12 @@ BlockRowCell::Prices BlockRowCell::pricesFor(const Value& price, const Value& di
 void BlockRowCell::fillProductItem(const Value& row, const std::string& noPictureAddress)
 {
     const ui::View& content = *contentView();
-    std::string address = shownText(row["imageurl"]);
+    std::string address = app::shownText(row["imageurl"]);
     const char* placeholder = isNoPicture(address, noPictureAddress) ? "product.png" : "tpwjz.png";
     ui::ImageFiller::shared().setImage(subview<ui::ImageView>(content, 200), address, Image::named(placeholder));
 
     auto& title = subview<ui::Label>(content, 300);
-    title.setText(shownText(row["title"]));
+    title.setText(app::shownText(row["title"]));
     if (m_layout == BlockRowLayout::ProductItemWithBadge) {
         bool pinned = row["IsTop"].intValue() == 1;
         showBadge(pinned);
@@ -292,5 +292,5 @@ void BlockRowCell::fillProductItem(const Value& row, const std::string& noPictur
     full.setStrikeThroughEnabled(prices.struck);
     subview<ui::Label>(content, 500).setText(prices.current);
     subview<ui::Label>(content, 600).setText(prices.discount);
-    subview<ui::Label>(content, 700).setText(shownText(row["abstract"]));
+    subview<ui::Label>(content, 700).setText(app::shownText(row["abstract"]));
 }

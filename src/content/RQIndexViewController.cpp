@@ -159,7 +159,7 @@ RQIndexViewController::Carousel RQIndexViewController::NetWorkPPT(const Value& s
         for (std::size_t i = 0; i < list->size(); ++i) {
             const Value& row = (*list)[i];
             carousel.ids.push_back(row["id"]);
-            carousel.items.emplace_back(shownText(row["title"]), shownText(row["imageurl"]), static_cast<int>(i));
+            carousel.items.emplace_back(app::shownText(row["title"]), app::shownText(row["imageurl"]), static_cast<int>(i));
         }
     }
     return carousel;
@@ -200,11 +200,11 @@ void RQIndexViewController::foucusImageFrame(PWFocusImageFrame&, const PWFocusIm
     // A row without an id names no page.
     if (index >= m_pptNewsArray.size() || m_pptNewsArray[index].isNullOrAbsent())
         return;
-    auto address = DetailPageAddress::forItem(settings(), DetailPageAddress::Kind::News, m_pptNewsArray[index]);
+    auto address = DetailPageAddress::forItem(app::settings(), DetailPageAddress::Kind::News, m_pptNewsArray[index]);
     Value& row = m_pptArray[index];
     if (row.isDictionary())
         row.set("collectType", "new");
-    auto detail = RQNewsListViewController::create(address, 1, row, shownText(row["title"]));
+    auto detail = RQNewsListViewController::create(address, 1, row, app::shownText(row["title"]));
     detail->setStyletype("yes");
     if (auto* navigation = navigationController())
         navigation->pushViewController(detail, true);
@@ -268,19 +268,19 @@ std::shared_ptr<ui::TableViewCell> RQIndexViewController::cellForRowAtIndexPath(
 void RQIndexViewController::fillEntryCell(ui::TableViewCell& cell, const Value& entry)
 {
     auto& content = *cell.contentView();
-    auto config = settings();
+    auto config = app::settings();
     if (auto* icon = dynamic_cast<ui::ImageView*>(content.viewWithTag(100))) {
         // Either part missing, the other alone is no picture's address: the icon keeps its placeholder.
-        const auto base = shownText(config["ipaddress"]);
-        const auto path = shownText(entry["imgurl"]);
+        const auto base = app::shownText(config["ipaddress"]);
+        const auto path = app::shownText(entry["imgurl"]);
         const auto address = base.empty() || path.empty() ? std::string() : base + path;
         auto placeholder = graphics::Image::named(address.empty() ? "index.png" : "index1.png");
         ui::ImageFiller::shared().setImage(*icon, address, placeholder);
     }
     if (auto* name = dynamic_cast<ui::Label*>(content.viewWithTag(200)))
-        name->setText(shownText(entry["name"]));
+        name->setText(app::shownText(entry["name"]));
     if (auto* title = dynamic_cast<ui::Label*>(content.viewWithTag(300))) {
-        auto text = shownText(entry["title"]);
+        auto text = app::shownText(entry["title"]);
         if (foundation::codePointCount(text) > 18)
             text = foundation::prefixByCodePoints(text, 19);
         title->setText(text);

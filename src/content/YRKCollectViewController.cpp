@@ -115,7 +115,7 @@ void YRKCollectViewController::viewDidLoad()
     bool tall = ui::isFourInch();
     buildHeader(isNew ? 20 : 0);
 
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto table = ui::TableView::create({ 0, isNew ? 55.0 : 35.0, 320, tall ? 478.0 : 390.0 }, ui::TableViewStyle::Plain);
     table->setSeparatorStyle(ui::TableViewCellSeparatorStyle::None);
     table->setBackgroundColor(Color::fromWhite(235.0 / 255.0));
@@ -153,7 +153,7 @@ void YRKCollectViewController::buildHeader(double top)
     title->setBackgroundColor(Color::clear());
     header->addSubview(title);
 
-    HeaderBackButton::add(*header, top)->addTarget(weakSelf(*this), &YRKCollectViewController::goUpView, ui::ControlEvent::TouchUpInside);
+    HeaderBackButton::add(*header, top)->addTarget(app::weakSelf(*this), &YRKCollectViewController::goUpView, ui::ControlEvent::TouchUpInside);
 
     view()->addSubview(header);
 }
@@ -211,10 +211,10 @@ void YRKCollectViewController::fillNews(ui::TableViewCell& cell, const Value& re
     subview<ui::Label>(cell, AbstractTag).setHidden(false);
     subview<ui::Label>(cell, CurrentPriceTag).setHidden(true);
     subview<StrikeThroughLabel>(cell, FullPriceTag).setHidden(true);
-    subview<ui::Label>(cell, TitleTag).setText(shownText(record["title"]));
-    subview<ui::Label>(cell, AbstractTag).setText(shownText(record["abstract"]));
+    subview<ui::Label>(cell, TitleTag).setText(app::shownText(record["title"]));
+    subview<ui::Label>(cell, AbstractTag).setText(app::shownText(record["abstract"]));
     subview<ui::ImageView>(cell, LineTag).setImage(Image::named("xw_lxx.png"));
-    ui::ImageFiller::shared().setImage(subview<ui::ImageView>(cell, PictureTag), shownText(record["imageurl"]),
+    ui::ImageFiller::shared().setImage(subview<ui::ImageView>(cell, PictureTag), app::shownText(record["imageurl"]),
         Image::named("tpwjz.png"));
 }
 
@@ -225,7 +225,7 @@ void YRKCollectViewController::fillProduct(ui::TableViewCell& cell, const Value&
     auto& full = subview<StrikeThroughLabel>(cell, FullPriceTag);
     current.setHidden(false);
     full.setHidden(false);
-    subview<ui::Label>(cell, TitleTag).setText(shownText(record["title"]));
+    subview<ui::Label>(cell, TitleTag).setText(app::shownText(record["title"]));
 
     auto prices = BlockRowCell::pricesFor(record["price"], record["discount_price"]);
     full.setText(prices.full);
@@ -234,8 +234,8 @@ void YRKCollectViewController::fillProduct(ui::TableViewCell& cell, const Value&
     current.setText(discounted ? "现价:" + prices.current : std::string());
 
     subview<ui::ImageView>(cell, LineTag).setImage(Image::named("xw_lxx.png"));
-    std::string address = shownText(record["imageurl"]);
-    bool noPicture = address.empty() || address == shownText(settings()["nopictureaddress"]);
+    std::string address = app::shownText(record["imageurl"]);
+    bool noPicture = address.empty() || address == app::shownText(app::settings()["nopictureaddress"]);
     ui::ImageFiller::shared().setImage(subview<ui::ImageView>(cell, PictureTag), address,
         Image::named(noPicture ? "product.png" : "tpwjz.png"));
 }
@@ -246,7 +246,7 @@ void YRKCollectViewController::didSelectRowAtIndexPath(ui::TableView&, const ui:
     if (!key)
         return;
     Value record = favourites()[*key];
-    Value config = settings();
+    Value config = app::settings();
     // Anything not stored as a product reopens as news, as its row shows.
     bool product = foundation::describe(record["collectType"]) == "product";
     std::string address = DetailPageAddress::forItem(config,
@@ -267,7 +267,7 @@ void YRKCollectViewController::longPressToDo(ui::GestureRecognizer& recognizer)
         return;
     m_pressedRow = indexPath->row;
     shadeRow(m_pressedRow, 0.85);
-    ui::AlertView::create("温馨提示", "确定要删除所选内容", std::weak_ptr<ui::AlertViewDelegate>(weakSelf(*this)), "取消", { "确定" })
+    ui::AlertView::create("温馨提示", "确定要删除所选内容", std::weak_ptr<ui::AlertViewDelegate>(app::weakSelf(*this)), "取消", { "确定" })
         ->show();
 }
 

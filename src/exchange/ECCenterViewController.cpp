@@ -115,7 +115,7 @@ void ECCenterViewController::loadView()
     root->setAutoresizingMask(ui::AutoresizingMask::FlexibleWidth | ui::AutoresizingMask::FlexibleHeight);
     std::weak_ptr<ViewController> weak = weak_from_this();
     root->addTarget([weak](ui::Control&) {
-        if (auto composer = self<ECCenterViewController>(weak))
+        if (auto composer = app::self<ECCenterViewController>(weak))
             composer->www();
     }, ui::ControlEvent::TouchUpInside);
     setView(root);
@@ -463,7 +463,7 @@ void ECCenterViewController::publicpostdata()
 
 std::string ECCenterViewController::uploadAddress() const
 {
-    return describe(settings()["exchangeuploadaddress"]) + "/163/ExchangeCenter.aspx";
+    return describe(app::settings()["exchangeuploadaddress"]) + "/163/ExchangeCenter.aspx";
 }
 
 bool ECCenterViewController::uploadImage(const foundation::Data& picture, double timeout)
@@ -497,7 +497,7 @@ void ECCenterViewController::postallinfo()
     std::weak_ptr<ViewController> weak = weak_from_this();
     foundation::RunLoop::main().cancelPreviousPerformRequests(this);
     foundation::RunLoop::main().performAfterDelay(this, locationWait, [weak] {
-        if (auto composer = self<ECCenterViewController>(weak))
+        if (auto composer = app::self<ECCenterViewController>(weak))
             composer->locationTimedOut();
     });
 }
@@ -533,7 +533,7 @@ void ECCenterViewController::didUpdateToLocation(kits::LocationManager& manager,
         content += "<br/>" + tags;
 
     auto encode = &ECCenterViewController::encodeToPercentEscapeString;
-    std::string body = "op=" + m_selftype + "&appid=" + encode(describe(settings()["appsid"])) + "&bid=" + encode(m_bid);
+    std::string body = "op=" + m_selftype + "&appid=" + encode(describe(app::settings()["appsid"])) + "&bid=" + encode(m_bid);
     if (m_selftype == "replay")
         body += "&replayid=" + encode(m_selfid);
     body += "&content=" + encode(content) + "&lat=" + sixDecimals(location.longitude) + "&lon=" + sixDecimals(location.latitude);

@@ -26,6 +26,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "web/CoveredWebPage.h"
+#include "web/WebPageHeader.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,15 +56,24 @@ std::optional<int> portOrDefault(const foundation::Url& url)
     return std::nullopt;
 }
 
+// An address as the engine loads it: what is not allowed in a URL escaped, and its "." and ".." segments resolved.
+std::optional<foundation::Url> asTheEngineReadsIt(const std::string& address)
+{
+    std::string escaped = foundation::percentEscapeUrl(address);
+    auto url = foundation::Url::create(escaped);
+    return url ? foundation::Url::resolve(*url, escaped) : std::nullopt;
+}
+
 // Whether `address` is the page `page` below `base`, whatever its query. The engine hands addresses over in its
-// normal form (lower-case scheme and host, no default port), so the setting is compared part by part.
+// normal form (lower-case scheme and host, no default port, escaped, no dot segments), so the page's address is
+// brought to that form and compared part by part.
 bool isPageBelow(const std::string& address, const std::string& base, std::string_view page)
 {
-    auto url = foundation::Url::create(address);
-    auto below = foundation::Url::create(base);
-    return url && below && foundation::equalIgnoringAsciiCase(url->scheme(), below->scheme()) && foundation::equalIgnoringAsciiCase(url->host(), below->host())
-        && portOrDefault(*url) == portOrDefault(*below) && url->user() == below->user()
-        && url->percentEncodedPath() == below->percentEncodedPath() + std::string(page);
+    auto url = asTheEngineReadsIt(address);
+    auto wanted = asTheEngineReadsIt(base + std::string(page));
+    return url && wanted && foundation::equalIgnoringAsciiCase(url->scheme(), wanted->scheme())
+        && foundation::equalIgnoringAsciiCase(url->host(), wanted->host()) && portOrDefault(*url) == portOrDefault(*wanted)
+        && url->user() == wanted->user() && url->percentEncodedPath() == wanted->percentEncodedPath();
 }
 
 // The text after the first "?" up to the next "?" or the end; none without a "?".
@@ -124,7 +134,7 @@ void RQExchangeViewController::viewDidLoad()
     });
     auto webView = m_page->build(*view(), me);
     webView->scrollView()->setDelegate(me);
-    m_page->load(foundation::UrlRequest::withUrl(m_URLString));
+    m_page->open(foundation::UrlRequest::withUrl(m_URLString));
 
     if (!m_refreshHeader.lock()) {
         auto& scroll = *webView->scrollView();
@@ -142,7 +152,7 @@ void RQExchangeViewController::viewDidLoad()
     if (!view()->subviews().empty())
         view()->subviews().front()->addGestureRecognizer(ui::PanGestureRecognizer::create());
     auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-        if (auto page = self<RQExchangeViewController>(weak))
+        if (auto page = app::self<RQExchangeViewController>(weak))
             page->tap(recognizer);
     });
     idle->setDelegate(me);
@@ -152,10 +162,7 @@ void RQExchangeViewController::viewDidLoad()
 void RQExchangeViewController::buildHeader(double height)
 {
     bool newIOS = ui::isNewIOS();
-    auto header = ui::View::create({ 0, 0, 320, height });
-    auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
-    backdrop->setImage(graphics::Image::named("back.png"));
-    header->addSubview(backdrop);
+    auto header = WebPageHeader::bar("back.png", height);
 
     if (m_otherId == 1) {
         HeaderBackButton::add(*header, newIOS ? 20 : 0)
@@ -179,7 +186,7 @@ void RQExchangeViewController::viewWillAppear(bool animated)
 void RQExchangeViewController::loadPage()
 {
     if (m_page)
-        m_page->loadAgain();
+        m_page->reopen();
 }
 
 void RQExchangeViewController::goUpView()
@@ -274,7 +281,7 @@ void RQExchangeViewController::openPhotoList(const std::string& address)
     std::weak_ptr<ViewController> weak = weak_from_this();
     std::weak_ptr<KZPhotoBrowser> weakBrowser = browser;
     browser->onClosed = [weak, weakBrowser] {
-        auto page = self<RQExchangeViewController>(weak);
+        auto page = app::self<RQExchangeViewController>(weak);
         if (page && page->m_photoBrowser == weakBrowser.lock())
             page->m_photoBrowser = nullptr;
     };

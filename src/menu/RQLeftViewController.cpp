@@ -128,7 +128,7 @@ void RQLeftViewController::viewDidLoad()
     root.addSubview(items);
 
     auto app = AppDelegate::shared();
-    m_aDic = settings();
+    m_aDic = app::settings();
     if (app) {
         for (const auto& entry : app->bartitle()) {
             if (entry["type"].textOr("") != "UserManage")
@@ -144,7 +144,7 @@ void RQLeftViewController::viewDidLoad()
 
 void RQLeftViewController::buildHead(ui::View& head, bool isNew)
 {
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     auto picture = ui::Button::create({ 190, isNew ? 35.0 : 15.0, 80, 80 }, ui::ButtonType::Custom);
     picture->setClipsToBounds(true);
     picture->layer().setCornerRadius(40);
@@ -162,7 +162,7 @@ void RQLeftViewController::buildHead(ui::View& head, bool isNew)
 
 void RQLeftViewController::buildItems(ui::View& container)
 {
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     for (int i = 0; i < 3; ++i) {
         auto item = ui::Button::create({ 140, 55.0 * i, 180, 54 }, ui::ButtonType::Custom);
         item->setTag(aboutTag + i);
@@ -204,7 +204,7 @@ void RQLeftViewController::viewWillAppear(bool)
 
 void RQLeftViewController::initData()
 {
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     foundation::RunLoop::main().post([weak] {
         if (auto self = weak.lock())
             self->TouXiang();
@@ -230,8 +230,8 @@ void RQLeftViewController::TouXiang()
         return;
     }
 
-    nameButton->setTitle(shownText(first["nickName"]), ControlState::Normal);
-    std::string address = shownText(first["userHeadImg"]);
+    nameButton->setTitle(app::shownText(first["nickName"]), ControlState::Normal);
+    std::string address = app::shownText(first["userHeadImg"]);
     if (address.empty()) {
         picture->setImage(Image::named(defaultHead), ControlState::Normal);
         return;
@@ -336,14 +336,14 @@ void RQLeftViewController::checkForUpdate()
 
 void RQLeftViewController::qingchu()
 {
-    ui::AlertView::create("温馨提示", "您确定要清除缓存吗", weakSelf(*this), "确定", { "取消" })->show();
+    ui::AlertView::create("温馨提示", "您确定要清除缓存吗", app::weakSelf(*this), "确定", { "取消" })->show();
 }
 
 void RQLeftViewController::clickedButtonAtIndex(ui::AlertView&, int buttonIndex)
 {
     if (buttonIndex != 0)
         return;
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     foundation::Thread::global([weak, caches = foundation::Sandbox::caches()] {
         const auto items = itemsBelow(caches);
         foundation::Log::log("settings menu: clearing ", items.size(), " cache items");
@@ -414,7 +414,7 @@ void RQLeftViewController::startScan()
     m_num = 0;
     m_upOrdown = false;
     auto reader = kits::QrReader::create();
-    reader->setReaderDelegate(weakSelf(*this));
+    reader->setReaderDelegate(app::weakSelf(*this));
     if (!reader->scanner().setSymbology(kits::Symbology::I25, kits::SymbologyConfig::Enable, 0))
         foundation::Log::write("settings menu: the reader kept interleaved 2 of 5 on");
     reader->setShowsZBarControls(true);
@@ -432,7 +432,7 @@ void RQLeftViewController::startScan()
     overlay->addSubview(frame);
     reader->setCameraOverlayView(overlay);
 
-    auto weak = weakSelf(*this);
+    auto weak = app::weakSelf(*this);
     m_timer = foundation::RunLoop::main().scheduleTimer(scanStep, foundation::Repeats::Yes, [weak] {
         if (auto self = weak.lock())
             self->animation1();

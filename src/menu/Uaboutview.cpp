@@ -76,7 +76,7 @@ void Uaboutview::build()
 
 bool Uaboutview::panding() const
 {
-    auto config = settings();
+    auto config = app::settings();
     const auto* notice = config["banquaninfo"].textPointer();
     const auto* marker = config["creditmarker"].textPointer();
     // An empty marker is found nowhere, as the platform's substring search answers.
@@ -85,9 +85,9 @@ bool Uaboutview::panding() const
 
 void Uaboutview::nide()
 {
-    auto config = settings();
+    auto config = app::settings();
     double top = headerHeight();
-    std::string name = shownText(config["appname"]);
+    std::string name = app::shownText(config["appname"]);
 
     auto icon = ui::ImageView::create({ 125, top + 50, 70, 70 });
     icon->setImage(Image::named("Icon.png"));
@@ -97,22 +97,22 @@ void Uaboutview::nide()
 
     addSubview(centredLabel({ 20, top + 132, 280, 24 }, name, Font::boldSystemFont(18), Color::black()));
     auto version = foundation::Bundle::mainBundle().objectForInfoDictionaryKey("CFBundleShortVersionString");
-    addSubview(centredLabel({ 20, top + 160, 280, 20 }, "版本 " + shownText(version), Font::systemFont(14), noticeGrey()));
+    addSubview(centredLabel({ 20, top + 160, 280, 20 }, "版本 " + app::shownText(version), Font::systemFont(14), noticeGrey()));
 
     auto notice = centredLabel({ 20, bounds().size.height - 70, 280, 40 },
-        name + " 版权所有\n" + shownText(config["creditline"]), Font::systemFont(12), noticeGrey());
+        name + " 版权所有\n" + app::shownText(config["creditline"]), Font::systemFont(12), noticeGrey());
     notice->setNumberOfLines(2);
     addSubview(notice);
 }
 
 void Uaboutview::wode()
 {
-    auto config = settings();
+    auto config = app::settings();
     double top = headerHeight();
     auto logo = ui::ImageView::create({ 100, top + 70, 120, 40 });
-    logo->setImage(Image::named(shownText(config["makerlogo"])));
+    logo->setImage(Image::named(app::shownText(config["makerlogo"])));
     addSubview(logo);
-    addSubview(centredLabel({ 20, top + 125, 280, 20 }, shownText(config["creditline"]), Font::systemFont(14), noticeGrey()));
+    addSubview(centredLabel({ 20, top + 125, 280, 20 }, app::shownText(config["creditline"]), Font::systemFont(14), noticeGrey()));
 }
 
 void Uaboutview::goUpView()

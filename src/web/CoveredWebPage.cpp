@@ -12,6 +12,12 @@
 #include "web/WebPageHeader.h"
 #include "web/WebPageRules.h"
 
+namespace {
+
+constexpr double watchdogSeconds = 8.0;
+
+}
+
 CoveredWebPage::CoveredWebPage(CreateKey, Configuration configuration)
     : m_configuration(std::move(configuration))
 {
@@ -51,7 +57,7 @@ std::shared_ptr<ui::WebView> CoveredWebPage::build(ui::View& parent, std::weak_p
         std::weak_ptr<CoveredWebPage> weak = weak_from_this();
         auto cover = WebLoadingCover::create(layout, [weak] {
             if (auto page = weak.lock())
-                page->reloadAgain();
+                page->coverReloadTapped();
         });
         parent.addSubview(cover);
         m_cover = cover;
@@ -59,19 +65,31 @@ std::shared_ptr<ui::WebView> CoveredWebPage::build(ui::View& parent, std::weak_p
     return webView;
 }
 
-void CoveredWebPage::load(foundation::UrlRequest request)
+void CoveredWebPage::open(foundation::UrlRequest request)
 {
     m_request = std::move(request);
-    loadAgain();
+    reopen();
 }
 
-void CoveredWebPage::loadAgain()
+void CoveredWebPage::reopen()
 {
-    if (auto webView = m_webView.lock())
-        webView->loadRequest(m_request);
+    auto webView = m_webView.lock();
+    if (!webView)
+        return;
+    if (m_cover.lock()) {
+        // A load that never starts (refused by the screen under the address the engine made of it) reports
+        // nothing: this check ends it too, unless a load has started since, whose own check takes over.
+        std::weak_ptr<CoveredWebPage> weak = weak_from_this();
+        foundation::RunLoop::main().performAfterDelay(this, watchdogSeconds, [weak, starts = m_loadsStarted] {
+            auto page = weak.lock();
+            if (page && page->m_loadsStarted == starts)
+                page->stopUnfinishedLoad();
+        });
+    }
+    webView->loadRequest(m_request);
 }
 
-void CoveredWebPage::reload()
+void CoveredWebPage::headerReloadTapped()
 {
     if (auto webView = m_webView.lock())
         webView->reload();
@@ -86,10 +104,11 @@ void CoveredWebPage::loadStarted(ui::WebView& webView)
         return;
     // Every start arms its own check; none is cancelled, each looks at the flag it finds.
     m_isReload = 1;
+    ++m_loadsStarted;
     std::weak_ptr<CoveredWebPage> weak = weak_from_this();
-    foundation::RunLoop::main().performAfterDelay(this, 8.0, [weak] {
+    foundation::RunLoop::main().performAfterDelay(this, watchdogSeconds, [weak] {
         if (auto page = weak.lock())
-            page->reloadWeb();
+            page->watchdogFired();
     });
 }
 
@@ -105,7 +124,7 @@ void CoveredWebPage::loadFinished(ui::WebView& webView)
     std::weak_ptr<CoveredWebPage> weak = weak_from_this();
     foundation::RunLoop::main().performAfterDelay(this, 1.0, [weak] {
         if (auto page = weak.lock())
-            page->show();
+            page->loadSettled();
     });
     if (m_configuration.runsImageTapScript)
         webView.stringByEvaluatingJavaScriptFromString(WebPageRules::createJavaScript());
@@ -117,24 +136,30 @@ void CoveredWebPage::loadFailed()
     WebPageHeader::showLoading(m_configuration.reloadButton, m_configuration.indicator, false);
 }
 
-void CoveredWebPage::reloadWeb()
+void CoveredWebPage::watchdogFired()
+{
+    if (m_isReload == 1)
+        stopUnfinishedLoad();
+}
+
+void CoveredWebPage::stopUnfinishedLoad()
 {
     auto cover = m_cover.lock();
-    if (!cover || m_isReload != 1)
+    if (!cover)
         return;
     cover->showReloadButton();
     if (auto webView = m_webView.lock())
         webView->stopLoading();
 }
 
-void CoveredWebPage::reloadAgain()
+void CoveredWebPage::coverReloadTapped()
 {
     if (auto cover = m_cover.lock())
         cover->showSpinner();
-    loadAgain();
+    reopen();
 }
 
-void CoveredWebPage::show()
+void CoveredWebPage::loadSettled()
 {
     if (m_configuration.dismissesHud)
         kits::ProgressHud::dismiss();

@@ -30,9 +30,9 @@ public:
         // Scaling when the page is made; from iOS 7 `naturalSizeFromIOS7` turns it off at every load start.
         bool scalesPageToFit = true;
         bool naturalSizeFromIOS7 = true;
-        // Where `show` moves the cover; none: the page has neither cover nor watchdog.
+        // Where the cover goes a second after a finished load; none: the page has neither cover nor watchdog.
         std::optional<graphics::Rect> coverOutOfSight {};
-        // `show` dismisses the progress HUD that the screen put up while it was built.
+        // The cover's going dismisses the progress HUD that the screen put up while it was built.
         bool dismissesHud = true;
         // After every finished load: the image-tap script runs in the page, and its "document.title" is kept.
         bool runsImageTapScript = false;
@@ -56,34 +56,42 @@ public:
 
     std::shared_ptr<ui::WebView> webView() const { return m_webView.lock(); }
     std::shared_ptr<WebLoadingCover> cover() const { return m_cover.lock(); }
-    // The request last given with `load`, which the cover's reload button loads again.
+    // The request last given with `open`, which the cover's reload button loads again.
     const foundation::UrlRequest& request() const { return m_request; }
     // 1 from a load's start to the next finished load, on a page with a watchdog.
     std::uint8_t isReload() const { return m_isReload; }
     // "document.title" of the last finished load; empty before one.
     const std::string& title() const { return m_title; }
 
-    void load(foundation::UrlRequest request);
-    void loadAgain();
+    // The screen's page: the request is kept and loaded. Under a cover the watchdog ends it 8 s on if no load has
+    // started by then, since a load the engine never starts reports nothing.
+    void open(foundation::UrlRequest request);
+    // The kept request loaded again, watched the same way (the screen's own reloads: a pull-down, a return after a
+    // post).
+    void reopen();
     // The header's reload button: the page shown, read again.
-    void reload();
+    void headerReloadTapped();
 
+    // The web view's load events, handed on by the screen.
     void loadStarted(ui::WebView& webView);
     void loadFinished(ui::WebView& webView);
     void loadFailed();
 
-    // The watchdog's check: a load still under way is stopped and the cover offers its reload button.
-    void reloadWeb();
-    // The cover's reload button: the spinner again, and the request loaded again.
-    void reloadAgain();
-    // A second after a finished load: the HUD goes and the cover moves out of sight, for good.
-    void show();
-
 private:
+    // 8 s after a load's start: a load still under way is stopped and the cover offers its reload button.
+    void watchdogFired();
+    void stopUnfinishedLoad();
+    // The cover's reload button: the spinner again, and the kept request loaded again.
+    void coverReloadTapped();
+    // A second after a finished load: the HUD goes and the cover moves out of sight, for good.
+    void loadSettled();
+
     Configuration m_configuration;
     std::weak_ptr<ui::WebView> m_webView;
     std::weak_ptr<WebLoadingCover> m_cover;
     foundation::UrlRequest m_request;
     std::uint8_t m_isReload = 0;
+    // Loads started so far: a load asked for and followed by none never started.
+    std::uint64_t m_loadsStarted = 0;
     std::string m_title;
 };

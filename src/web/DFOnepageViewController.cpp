@@ -38,7 +38,7 @@ void DFOnepageViewController::viewDidLoad()
 
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto header = WebPageHeader::create("bj.png", [weak] {
-        if (auto page = self<DFOnepageViewController>(weak))
+        if (auto page = app::self<DFOnepageViewController>(weak))
             page->goUpView();
     });
     header.back->setTag(backButtonTag);
@@ -46,10 +46,10 @@ void DFOnepageViewController::viewDidLoad()
 
     double top = WebPageHeader::buttonTop();
     header.addShareAndReload(top + 2, top + 2, [weak] {
-        if (auto page = self<DFOnepageViewController>(weak))
+        if (auto page = app::self<DFOnepageViewController>(weak))
             page->shareBtn();
     }, [weak] {
-        if (auto page = self<DFOnepageViewController>(weak))
+        if (auto page = app::self<DFOnepageViewController>(weak))
             page->buyibanaN();
     });
 
@@ -62,7 +62,7 @@ void DFOnepageViewController::viewDidLoad()
         .indicator = header.indicator,
     });
     m_page->build(*view(), std::static_pointer_cast<DFOnepageViewController>(shared_from_this()));
-    m_page->load(foundation::UrlRequest::withUrl(m_webViewURL));
+    m_page->open(foundation::UrlRequest::withUrl(m_webViewURL));
 }
 
 void DFOnepageViewController::goUpView()
@@ -87,7 +87,7 @@ kits::ShareContent DFOnepageViewController::willPublishContent(kits::ShareConten
     return ShareFlow::withSiteAddress(std::move(content), "");
 }
 
-void DFOnepageViewController::buyibanaN() { m_page->reload(); }
+void DFOnepageViewController::buyibanaN() { m_page->headerReloadTapped(); }
 
 bool DFOnepageViewController::shouldStartLoadWithRequest(ui::WebView&, const foundation::UrlRequest&,
     ui::WebViewNavigationType)

@@ -8,8 +8,8 @@ namespace DetailPageAddress {
 std::string forItem(const foundation::Value& settings, Kind kind, const foundation::Value& id)
 {
     const char* page = kind == Kind::News ? "/NewsDetail.aspx?nid=" : "/ProductsDetial.aspx?pid=";
-    return shownText(settings["phoneipaddress"]) + page + foundation::percentEscapeFormValue(shownText(id)) + "&apps_id="
-        + foundation::percentEscapeFormValue(shownText(settings["appsid"]));
+    return app::shownText(settings["phoneipaddress"]) + page + foundation::percentEscapeFormValue(app::shownText(id)) + "&apps_id="
+        + foundation::percentEscapeFormValue(app::shownText(settings["appsid"]));
 }
 
 }

@@ -6,8 +6,6 @@
 #include "photos/KZPhoto.h"
 #include "photos/KZPhotoBrowser.h"
 #include "platform/foundation/Digest.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Thread.h"
 #include "platform/foundation/Url.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Color.h"
@@ -17,7 +15,6 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
@@ -25,6 +22,7 @@
 #include "web/CoveredWebPage.h"
 #include "web/ShareFlow.h"
 #include "web/WebLoadingCover.h"
+#include "web/WebPageHeader.h"
 #include "web/WebPageRules.h"
 
 using foundation::describe;
@@ -121,7 +119,7 @@ void RQNewsListViewController::viewDidLoad()
     std::weak_ptr<ViewController> weak = weak_from_this();
     if (m_styletype != "yes") {
         auto drag = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-            if (auto page = self<RQNewsListViewController>(weak))
+            if (auto page = app::self<RQNewsListViewController>(weak))
                 page->OnDrag(recognizer);
         });
         drag->setMinimumNumberOfTouches(1);
@@ -136,7 +134,7 @@ void RQNewsListViewController::viewDidLoad()
     buildMoreView();
 
     auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-        if (auto page = self<RQNewsListViewController>(weak))
+        if (auto page = app::self<RQNewsListViewController>(weak))
             page->tap(recognizer);
     });
     idle->setDelegate(me);
@@ -146,10 +144,7 @@ void RQNewsListViewController::viewDidLoad()
 void RQNewsListViewController::buildHeader(double height)
 {
     bool newIOS = ui::isNewIOS();
-    auto header = ui::View::create({ 0, 0, 320, height });
-    auto backdrop = ui::ImageView::create({ 0, 0, 320, height });
-    backdrop->setImage(graphics::Image::named("back.png"));
-    header->addSubview(backdrop);
+    auto header = WebPageHeader::bar("back.png", height);
 
     HeaderBackButton::add(*header, newIOS ? 20 : 0)
         ->addTarget(weak_from_this(), &RQNewsListViewController::goUpView, ui::ControlEvent::TouchUpInside);
@@ -215,15 +210,12 @@ void RQNewsListViewController::webViewInformation()
     int height = small ? 960 : 480;
     std::string address = m_urlstring + "&width=" + std::to_string(width) + "&height=" + std::to_string(height);
     if (m_page)
-        m_page->load(foundation::UrlRequest::withUrl(address));
+        m_page->open(foundation::UrlRequest::withUrl(address));
 
     std::weak_ptr<ViewController> weak = weak_from_this();
-    foundation::Thread::detach([weak, address] {
-        auto pictures = WebPictureList::fetch(address);
-        foundation::RunLoop::main().post([weak, pictures = std::move(pictures)]() mutable {
-            if (auto page = self<RQNewsListViewController>(weak))
-                page->m_pictures = std::move(pictures);
-        });
+    WebPictureList::fetchInBackground(address, [weak](WebPictureList pictures) {
+        if (auto page = app::self<RQNewsListViewController>(weak))
+            page->m_pictures = std::move(pictures);
     });
 }
 
@@ -321,12 +313,12 @@ void RQNewsListViewController::collect()
 
 void RQNewsListViewController::share()
 {
-    Value config = settings();
-    auto appsid = shownText(config["appsid"]);
-    auto id = shownText(m_contentDic["id"]);
+    Value config = app::settings();
+    auto appsid = app::shownText(config["appsid"]);
+    auto id = app::shownText(m_contentDic["id"]);
     // Without the site the link would lead nowhere: it is left out. The id is a query value: escaped, so that it can
     // add no parameter of its own to the link.
-    auto site = shownText(config["sharesiteaddress"]);
+    auto site = app::shownText(config["sharesiteaddress"]);
     auto base = site.empty() ? std::string()
                              : site + "/NewsView.aspx?appid=" + appsid + "&id=" + foundation::percentEscapeFormValue(id);
     std::string link = base;
@@ -341,8 +333,8 @@ void RQNewsListViewController::share()
         return webView ? webView->stringByEvaluatingJavaScriptFromString("document.title") : std::string();
     };
     std::string title = m_contentDic["title"].isNullOrAbsent() ? documentTitle() : describe(m_contentDic["title"]);
-    auto appName = shownText(config["appname"]);
-    auto abstract = shownText(m_contentDic["abstract"]);
+    auto appName = app::shownText(config["appname"]);
+    auto abstract = app::shownText(m_contentDic["abstract"]);
     auto text = title.empty() || appName.empty() ? title + appName : title + "-" + appName;
     auto content = ShareFlow::content(text, title, link, abstract,
         m_contentDic["imageurl"].textOr(""), kits::ShareMediaType::News, title);

@@ -6,8 +6,6 @@
 #include "navigation/VarexTabBarControllerSupport.h"
 #include "photos/KZPhoto.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Thread.h"
 #include "platform/graphics/Color.h"
 #include "platform/kits/ProgressHud.h"
 #include "platform/ui/Device.h"
@@ -65,7 +63,7 @@ void RQOnePageViewController::viewDidLoad()
     auto me = std::static_pointer_cast<RQOnePageViewController>(shared_from_this());
     double top = WebPageHeader::buttonTop();
     auto header = WebPageHeader::create("back.png", [weak] {
-        if (auto page = self<RQOnePageViewController>(weak))
+        if (auto page = app::self<RQOnePageViewController>(weak))
             page->goUpView();
     }, m_titileLab);
     header.view->setTag(headerTag);
@@ -76,10 +74,10 @@ void RQOnePageViewController::viewDidLoad()
 
     if (!isBuilt()) {
         header.addShareAndReload(top, top + 2, [weak] {
-            if (auto page = self<RQOnePageViewController>(weak))
+            if (auto page = app::self<RQOnePageViewController>(weak))
                 page->shareBtn();
         }, [weak] {
-            if (auto page = self<RQOnePageViewController>(weak))
+            if (auto page = app::self<RQOnePageViewController>(weak))
                 page->buyibanaN();
         });
     }
@@ -106,7 +104,7 @@ void RQOnePageViewController::viewDidLoad()
     webView->addGestureRecognizer(ui::PanGestureRecognizer::create());
     header.view->addGestureRecognizer(ui::PanGestureRecognizer::create());
     auto idle = ui::PanGestureRecognizer::create([weak](ui::GestureRecognizer& recognizer) {
-        if (auto page = self<RQOnePageViewController>(weak))
+        if (auto page = app::self<RQOnePageViewController>(weak))
             page->tap(recognizer);
     });
     idle->setDelegate(me);
@@ -134,20 +132,17 @@ void RQOnePageViewController::webViewInformation()
         std::weak_ptr<ViewController> weak = weak_from_this();
         m_urlclick = foundation::NotificationCenter::defaultCenter().addObserver("urlclick", nullptr,
             [weak](const foundation::Notification& notification) {
-                if (auto page = self<RQOnePageViewController>(weak))
+                if (auto page = app::self<RQOnePageViewController>(weak))
                     page->getUrl(notification);
             });
     }
-    m_page->load(foundation::UrlRequest::withUrl(address));
+    m_page->open(foundation::UrlRequest::withUrl(address));
 
     if (isBuilt()) {
         std::weak_ptr<ViewController> weak = weak_from_this();
-        foundation::Thread::detach([weak, address] {
-            auto pictures = WebPictureList::fetch(address);
-            foundation::RunLoop::main().post([weak, pictures = std::move(pictures)]() mutable {
-                if (auto page = self<RQOnePageViewController>(weak))
-                    page->m_pictures = std::move(pictures);
-            });
+        WebPictureList::fetchInBackground(address, [weak](WebPictureList pictures) {
+            if (auto page = app::self<RQOnePageViewController>(weak))
+                page->m_pictures = std::move(pictures);
         });
     }
 }
@@ -158,7 +153,7 @@ void RQOnePageViewController::getUrl(const foundation::Notification& notificatio
     if (!webView)
         return;
     webView->loadRequest(foundation::UrlRequest::withUrl("about:blank"));
-    m_page->load(foundation::UrlRequest::withUrl(describe(notification.object)));
+    m_page->open(foundation::UrlRequest::withUrl(describe(notification.object)));
 }
 
 void RQOnePageViewController::goUpView()
@@ -190,7 +185,7 @@ kits::ShareContent RQOnePageViewController::willPublishContent(kits::ShareConten
 void RQOnePageViewController::buyibanaN()
 {
     if (m_page)
-        m_page->reload();
+        m_page->headerReloadTapped();
 }
 
 void RQOnePageViewController::webViewDidStartLoad(ui::WebView& webView) { m_page->loadStarted(webView); }

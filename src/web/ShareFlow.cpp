@@ -50,10 +50,10 @@ void share(kits::ShareContent content, std::weak_ptr<kits::ShareViewDelegate> de
 void sharePage(const std::string& pageTitle, const std::string& downloadBaseKey, ui::View& pageView,
     std::weak_ptr<kits::ShareViewDelegate> delegate)
 {
-    auto config = settings();
+    auto config = app::settings();
     // Without its base the download address would lead nowhere: it is left out.
-    auto base = shownText(config[downloadBaseKey]);
-    auto link = base.empty() ? std::string() : base + "/DownLoad.aspx?id=" + shownText(config["appsid"]);
+    auto base = app::shownText(config[downloadBaseKey]);
+    auto link = base.empty() ? std::string() : base + "/DownLoad.aspx?id=" + app::shownText(config["appsid"]);
     if (foundation::UserDefaults::standard().stringForKey("loginSuccess") != std::optional<std::string>("yes"))
         showNotLoggedInToast(pageView);
     share(content(pageTitle, pageTitle, link, "", "", kits::ShareMediaType::News, pageTitle), std::move(delegate));
@@ -88,7 +88,7 @@ void showNotLoggedInToast(ui::View& pageView)
 
 kits::ShareContent withSiteAddress(kits::ShareContent content, const std::string& separator)
 {
-    auto site = shownText(settings()["siteaddress"]);
+    auto site = app::shownText(app::settings()["siteaddress"]);
     if (!site.empty())
         content.content = content.content + separator + site;
     return content;

@@ -31,15 +31,21 @@ double WebPageHeader::height() { return ui::isNewIOS() ? 55 : 35; }
 
 double WebPageHeader::buttonTop() { return ui::isNewIOS() ? 20 : 0; }
 
+std::shared_ptr<ui::View> WebPageHeader::bar(const std::string& backdrop, double height)
+{
+    auto bar = ui::View::create({ 0, 0, 320, height });
+    auto picture = ui::ImageView::create({ 0, 0, 320, height });
+    picture->setImage(graphics::Image::named(backdrop));
+    bar->addSubview(picture);
+    return bar;
+}
+
 WebPageHeader WebPageHeader::create(const std::string& backdrop, std::function<void()> onBack, const std::string& title)
 {
     bool newIOS = ui::isNewIOS();
     double h = height();
     WebPageHeader header;
-    header.view = ui::View::create({ 0, 0, 320, h });
-    auto picture = ui::ImageView::create({ 0, 0, 320, h });
-    picture->setImage(graphics::Image::named(backdrop));
-    header.view->addSubview(picture);
+    header.view = bar(backdrop, h);
 
     header.back = HeaderBackButton::add(*header.view, buttonTop());
     header.back->addTarget([onBack = std::move(onBack)](ui::Control&) {

@@ -29,6 +29,9 @@ struct WebPageHeader {
     static double height();
     static double buttonTop();
 
+    // The bare bar, `height` high, with the backdrop picture across it.
+    static std::shared_ptr<ui::View> bar(const std::string& backdrop, double height);
+
     // `title` empty: no title label.
     static WebPageHeader create(const std::string& backdrop, std::function<void()> onBack, const std::string& title = {});
 

@@ -3,7 +3,9 @@
 #include "photos/KZPhoto.h"
 #include "photos/KZPhotoBrowser.h"
 #include "platform/foundation/HtmlDocument.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextUtil.h"
+#include "platform/foundation/Thread.h"
 #include "platform/foundation/Url.h"
 #include "platform/net/HttpClient.h"
 #include "platform/ui/NavigationController.h"
@@ -15,6 +17,16 @@ WebPictureList WebPictureList::fetch(const std::string& address)
     if (!result.ok())
         return {};
     return fromHtml(result.response().body());
+}
+
+void WebPictureList::fetchInBackground(std::string address, std::function<void(WebPictureList)> done)
+{
+    foundation::Thread::detach([address = std::move(address), done = std::move(done)]() mutable {
+        auto pictures = fetch(address);
+        foundation::RunLoop::main().post([done = std::move(done), pictures = std::move(pictures)]() mutable {
+            done(std::move(pictures));
+        });
+    });
 }
 
 WebPictureList WebPictureList::fromHtml(const std::string& html)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct WebPictureList {
 
     // The lists of the page at `address`, fetched synchronously; empty lists when the fetch fails. Any thread.
     static WebPictureList fetch(const std::string& address);
+    // The same fetch on a background thread; `done` gets the lists on the main thread.
+    static void fetchInBackground(std::string address, std::function<void(WebPictureList)> done);
     static WebPictureList fromHtml(const std::string& html);
 
     // One caption per picture: "title:i/n", or ":i/n" without a title.

@@ -416,3 +416,63 @@ TEST(RQExchangeViewControllerTests, FailedLoadClosesTheHeaderButKeepsThePageUnto
     EXPECT_TRUE(cover->isInSight());
     EXPECT_EQ(cover->reloadBtn()->frame(), (Rect { 110, 228, 101, 99 }));
 }
+
+// The engine loads an address in its own form: dot segments resolved, the path escaped. A setting written otherwise
+// still names the forum page.
+TEST(RQExchangeViewControllerTests, ASettingTheEngineRewritesStillLoadsTheForum)
+{
+    const struct {
+        const char* setting;
+        const char* served;
+    } cases[] = {
+        { "/x/../phone", "/phone/ExchangeCenter.aspx" },
+        { "/phone/./", "/phone//ExchangeCenter.aspx" },
+        { "/门户", "/门户/ExchangeCenter.aspx" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        ExchangeWorld w;
+        ASSERT_TRUE(w.loaded(*w.screen()));
+        w.blocks.server().reply(c.served, support::Reply::html(forumPage()));
+        // Set here rather than in strings.xml, whose reader keeps only the last piece of a text the XML parser
+        // hands over in several.
+        foundation::Dictionary settings = *w.app->XMLDict().dictionary();
+        settings.set("phoneipaddress", Value(w.blocks.server().url(c.setting)));
+        w.app->setXMLDict(Value(std::move(settings)));
+        // As the entry's factory makes it.
+        auto page = RQExchangeViewController::create(w.blocks.server().url(c.setting) + "/ExchangeCenter.aspx?appid=7&bid=9", 1, "9");
+        navigationControllerOf(w.app->ctrlArr().at(0))->pushViewController(page, false);
+        ASSERT_TRUE(w.loaded(*page));
+        auto requests = w.blocks.server().requestsTo(c.served);
+        EXPECT_EQ(std::count_if(requests.begin(), requests.end(), [](const auto& r) { return r.queryText == "appid=7&bid=9"; }), 1);
+        w.simulator.wait(1.0);
+        EXPECT_FALSE(page->loadingCover()->isInSight());
+        // Its own next page loads as well.
+        EXPECT_TRUE(w.shouldLoad(*page, page->webView()->url()));
+    }
+}
+
+// A load the screen refuses before it starts reports nothing; the watchdog still ends it and offers the reload
+// button, and each try with that button is ended the same way.
+TEST(RQExchangeViewControllerTests, TheWatchdogEndsALoadThatNeverStarts)
+{
+    ExchangeWorld w;
+    auto base = w.screen();
+    ASSERT_TRUE(w.loaded(*base));
+    auto page = RQExchangeViewController::create(w.blocks.server().url("/elsewhere/ExchangeCenter.aspx?appid=7&bid=9"), 1, "9");
+    navigationControllerOf(w.app->ctrlArr().at(0))->pushViewController(page, false);
+    auto cover = page->loadingCover();
+    ASSERT_TRUE(cover);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        w.simulator.settle();
+        EXPECT_EQ(cover->currentImageView()->frame(), (Rect { 150, 248, 24, 23 }));
+        w.simulator.wait(8.0);
+        EXPECT_TRUE(cover->isInSight());
+        EXPECT_EQ(cover->reloadBtn()->frame(), (Rect { 110, 228, 101, 99 }));
+        EXPECT_EQ(cover->currentImageView()->frame(), (Rect { 150, -300, 24, 23 }));
+        cover->reloadBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        EXPECT_EQ(cover->reloadBtn()->frame(), (Rect { 100, -200, 101, 99 }));
+    }
+    EXPECT_TRUE(w.blocks.server().requestsTo("/elsewhere/ExchangeCenter.aspx").empty());
+}

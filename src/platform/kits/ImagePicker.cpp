@@ -1,5 +1,6 @@
 #include "platform/kits/ImagePicker.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
@@ -18,8 +19,8 @@ namespace {
 
 PresentedRegistry<ImagePicker>& pickers()
 {
-    static PresentedRegistry<ImagePicker> registry;
-    return registry;
+    static foundation::NoDestructor<PresentedRegistry<ImagePicker>> registry;
+    return registry.get();
 }
 
 }

@@ -1,5 +1,6 @@
 #include "platform/kits/QrReader.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
@@ -14,8 +15,8 @@ namespace {
 
 PresentedRegistry<QrReader>& readers()
 {
-    static PresentedRegistry<QrReader> registry;
-    return registry;
+    static foundation::NoDestructor<PresentedRegistry<QrReader>> registry;
+    return registry.get();
 }
 
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/AlertPresenter.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
@@ -10,8 +11,8 @@ namespace {
 
 std::vector<std::shared_ptr<AlertPresenter>>& onScreen()
 {
-    static auto* list = new std::vector<std::shared_ptr<AlertPresenter>>; // main thread only
-    return *list;
+    static foundation::NoDestructor<std::vector<std::shared_ptr<AlertPresenter>>> list; // main thread only
+    return list.get();
 }
 
 }

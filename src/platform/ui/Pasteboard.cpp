@@ -1,11 +1,13 @@
 #include "platform/ui/Pasteboard.h"
 
+#include "platform/foundation/NoDestructor.h"
+
 namespace ui {
 
 Pasteboard& Pasteboard::generalPasteboard()
 {
-    static auto* pasteboard = new Pasteboard; // process-wide, never destroyed
-    return *pasteboard;
+    static foundation::NoDestructor<Pasteboard> pasteboard { Pasteboard() };
+    return pasteboard.get();
 }
 
 }
