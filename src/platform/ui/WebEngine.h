@@ -22,7 +22,7 @@ struct WebEngineConfiguration {
     // Where the engine keeps its caches and its stored data (local storage, cookies).
     std::string cacheDirectory;
     std::string dataDirectory;
-    // Seconds a page's script may run at a stretch before the web process stops it.
+    // Seconds of processor time a page's script may run at a stretch before the web process stops it.
     double scriptTimeLimit = 10;
 };
 

@@ -92,14 +92,16 @@ CreateWebEngineFunction loadModule(std::string& error)
         if (!std::filesystem::exists(candidate, ignored))
             continue;
         void* handle = ::dlopen(candidate.c_str(), RTLD_NOW | RTLD_LOCAL);
+        std::string reason;
         if (!handle) {
-            const char* reason = ::dlerror();
-            reasons += reason ? reason : candidate.string();
-            continue;
-        }
-        if (void* symbol = ::dlsym(handle, createWebEngineSymbol))
+            const char* loaderReason = ::dlerror();
+            reason = loaderReason ? loaderReason : candidate.string();
+        } else if (void* symbol = ::dlsym(handle, createWebEngineSymbol)) {
             return reinterpret_cast<CreateWebEngineFunction>(symbol);
-        reasons += candidate.string() + " has no engine entry";
+        } else {
+            reason = candidate.string() + " has no engine entry";
+        }
+        reasons += (reasons.empty() ? "" : "; ") + reason;
     }
     error = "the web engine cannot be loaded" + (reasons.empty() ? std::string(": ") + moduleName + " not found" : ": " + reasons);
     return nullptr;

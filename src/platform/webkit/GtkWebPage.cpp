@@ -138,7 +138,7 @@ void GtkWebPage::setZoom(double zoom)
 void GtkWebPage::load(const std::string& url, double timeoutSeconds)
 {
     renewView();
-    m_stopped.reset();
+    m_refusingStale = false;
     m_inherited = false;
     if (isBlank(url))
         m_blankAsked = true;
@@ -148,7 +148,7 @@ void GtkWebPage::load(const std::string& url, double timeoutSeconds)
 
 void GtkWebPage::reload()
 {
-    m_stopped.reset();
+    m_refusingStale = false;
     if (m_processEnded) {
         std::string shown = url();
         renewView();
@@ -163,11 +163,11 @@ void GtkWebPage::stop()
     webkit_web_view_stop_loading(m_view);
     // The engine still asks about a navigation it had begun, and answered yes it would hang as a load that never
     // starts: what it asks before it answered a script sent after the stop, or for a moment, is refused unasked.
-    auto stopped = std::make_shared<bool>(true);
-    m_stopped = stopped;
-    auto end = [this, weakStopped = std::weak_ptr<bool>(stopped)] {
-        if (weakStopped.lock())
-            m_stopped.reset();
+    m_refusingStale = true;
+    auto end = [this, stop = ++m_stops] {
+        // A later stop holds its own.
+        if (stop == m_stops)
+            m_refusingStale = false;
     };
     evaluateInBackground("", end);
     runAfter(staleDecisionSeconds, end);
@@ -177,7 +177,7 @@ void GtkWebPage::goBack()
 {
     if (!canGoBack())
         return;
-    m_stopped.reset();
+    m_refusingStale = false;
     webkit_web_view_go_back(m_view);
 }
 
@@ -208,7 +208,7 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     auto* self = static_cast<GtkWebPage*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
         return FALSE;
-    if (self->m_stopped) {
+    if (self->m_refusingStale) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -267,7 +267,7 @@ GtkWidget* GtkWebPage::onCreate(WebKitWebView*, WebKitNavigationAction* action, 
     described.httpMethod = "GET";
     described.type = navigationType(webkit_navigation_action_get_navigation_type(action));
     described.newWindow = true;
-    if (described.url.empty() || described.url == "about:blank" || self->m_stopped)
+    if (described.url.empty() || described.url == "about:blank" || self->m_refusingStale)
         return nullptr;
     std::uint64_t id = self->m_nextDecision++;
     self->m_decisions.emplace(id, nullptr);
@@ -512,8 +512,8 @@ gboolean GtkWebPage::onLoadTimedOut(gpointer data)
     self->m_timeoutSource = 0;
     if (webkit_web_view_is_loading(self->m_view)) {
         self->m_timedOut = true;
-        // This ends the load (its requests and its parsing), not a script the page runs: the web process stops
-        // a script at its own time limit, whatever the load.
+        // This ends the load (its requests and its parsing), not a script the page runs: the web process stops a
+        // script at its own limit of processor time, whatever the load.
         webkit_web_view_stop_loading(self->m_view);
     }
     return G_SOURCE_REMOVE;
@@ -613,8 +613,8 @@ ui::WebScriptResult GtkWebPage::evaluate(std::string_view script, double timeout
     auto evaluation = std::make_shared<Evaluation>();
     webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
         nullptr, finishEvaluation, std::make_unique<std::shared_ptr<Evaluation>>(evaluation).release());
-    // The web process stops the script at its limit and answers; a moment later than that, only a process that
-    // is stuck elsewhere has not.
+    // The web process stops the script at its limit (of the script's processor time) and answers; one that has
+    // not a moment past that in real time is stuck, or starved by a busy machine, and is ended.
     bool answered = m_engine.runUntil([&] { return evaluation->done || m_engine.waitsForDialog(); },
         timeoutSeconds + stuckProcessGraceSeconds);
     if (answered && !evaluation->done) {

@@ -103,8 +103,11 @@ private:
     bool m_failed = false;
     // The engine put an empty page in place of the load under way.
     bool m_refused = false;
-    // Held from a stop until the engine answered a script sent after it.
-    std::shared_ptr<bool> m_stopped;
+    // From a stop until the engine answered a script sent after it (or a moment passed), or the next load: the
+    // engine's questions are about navigations it had begun. Each stop is counted, so that an earlier one's end
+    // leaves a later one's alone.
+    bool m_refusingStale = false;
+    std::uint64_t m_stops = 0;
     // What to call when a background script ends, by evaluation; a script whose document went away never answers.
     std::map<std::uint64_t, std::function<void()>> m_backgroundDone;
     std::uint64_t m_nextBackground = 1;

@@ -1,5 +1,6 @@
-// Loaded by the engine into its web process, which every page shares: a page's script that runs past the limit is
-// stopped there, so one page cannot hold every other one. The limit comes with the extension's start.
+// Loaded by the engine into its web process, which every page shares: a page's script that runs past the limit (in
+// processor time of its thread) is stopped there, so one page cannot hold every other one. The limit comes with
+// the extension's start.
 #include <JavaScriptCore/JSContextRef.h>
 #include <webkit2/webkit-web-extension.h>
 

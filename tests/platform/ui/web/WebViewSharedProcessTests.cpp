@@ -214,8 +214,9 @@ TEST_F(WebViewSharedProcessTests, ARunawayScriptIsStoppedAndTheOtherPagesLive)
     auto otherDelegate = std::make_shared<support::RecordingWebDelegate>();
     other->setDelegate(otherDelegate);
     other->loadRequest(foundation::UrlRequest::withUrl(server.url("/other")));
-    // The script runs for ten seconds before it is stopped; the rest of the ceiling is for a loaded machine.
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return otherDelegate->ended(); }, 60));
+    // The script is stopped after ten seconds of its own processor time, which a busy machine stretches: the
+    // ceiling is for that.
+    ASSERT_TRUE(support::waitReal([&] { return otherDelegate->ended(); }, 240));
     EXPECT_EQ(otherDelegate->events.back(), "finish");
     // The page that ran it lives on, in the same process.
     EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.title"), "Runaway");
