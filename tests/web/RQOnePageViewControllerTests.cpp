@@ -2,6 +2,7 @@
 
 #include "photos/KZPhoto.h"
 #include "photos/KZPhotoBrowser.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/kits/ProgressHud.h"
 #include "platform/kits/ShareKit.h"
@@ -27,7 +28,7 @@ namespace {
 
 const char* builtPage = R"(<!DOCTYPE html><html><head><meta charset="utf-8"><title>关于我们</title></head><body>
 <img src="/p/1.png" title="园区" style="width:50px;height:50px"><img src="http://pics.test/2.png" style="width:50px;height:50px">
-<a id="plain" href="/other">其他</a> <a id="call" href="tel:10086">电话</a></body></html>)";
+<a id="plain" href="/other">其他</a> <a id="call" href="tel:10086">电话</a> <a id="text" href="sms:10086">短信</a></body></html>)";
 
 std::string sitePage(const std::string& title)
 {
@@ -268,6 +269,28 @@ TEST(RQOnePageViewControllerTests, BuiltKindOpensPicturesAndLinksOnItsOwnNavigat
     ASSERT_TRUE(w.simulator.tapText("返回"));
     EXPECT_EQ(w.app->varexTabBarCon()->selectedIndex(), 0u);
     EXPECT_FALSE(kits::ProgressHud::current());
+}
+
+// The link rule opens a secondary page for a tapped text link; that page's load is the tap's, so the address goes
+// to the opener as the tap would have.
+TEST(RQOnePageViewControllerTests, ATappedTextLinkOpensASecondaryPageThatHandsItOn)
+{
+    OnePageWorld w;
+    w.launch({ { "新闻", "news", "101" }, { "关于我们", "onepage", "401" } });
+    w.app->varexTabBarCon()->setSelectedIndex(1);
+    auto page = w.screen(1);
+    ASSERT_TRUE(OnePageWorld::idle(*page->webView()));
+    auto& navigation = w.navigation(1);
+    foundation::LogCapture log;
+    w.click(*page->webView(), "document.getElementById('text').click()");
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 2; }, 10));
+    w.simulator.settle();
+    auto secondary = std::dynamic_pointer_cast<DFOnepageViewController>(navigation.viewControllers().back());
+    ASSERT_TRUE(secondary);
+    EXPECT_EQ(secondary->webViewURL(), "sms:10086");
+    EXPECT_EQ(w.simulator.openedURLs(), (std::vector<std::string> { "sms:10086" }));
+    EXPECT_FALSE(log.contains("no one tapped"));
+    EXPECT_FALSE(secondary->webView()->isLoading());
 }
 
 TEST(RQOnePageViewControllerTests, LinkRuleLeavesShortAndTelephoneLinksInPlace)

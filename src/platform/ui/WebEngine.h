@@ -22,6 +22,17 @@ struct WebEngineConfiguration {
     // Where the engine keeps its caches and its stored data (local storage, cookies).
     std::string cacheDirectory;
     std::string dataDirectory;
+    // Seconds of processor time a page's script may run at a stretch before the web process stops it.
+    double scriptTimeLimit = 10;
+};
+
+// A page's alert() or confirm(), which waits for its answer.
+struct WebScriptDialog {
+    enum class Kind { Alert, Confirm };
+    Kind kind = Kind::Alert;
+    // The host of the page that asks.
+    std::string host;
+    std::string message;
 };
 
 // A navigation the engine is about to make.
@@ -29,7 +40,6 @@ struct WebNavigationAction {
     std::string url;
     std::string httpMethod;
     WebViewNavigationType type = WebViewNavigationType::Other;
-    bool isMainFrame = true;
     bool isRedirect = false;
     // Asked for a new window (a target="_blank" link, window.open); allowed, it loads in the same page.
     bool newWindow = false;
@@ -42,7 +52,7 @@ struct WebScriptResult {
     std::string text;
     // Why it failed, or "undefined" / "null", for the log.
     std::string message;
-    // The script ran past the time-out: its engine process was ended and the page is being loaded again.
+    // The script gave no answer in time: its engine process was ended and the page is being loaded again.
     bool timedOut = false;
 };
 
@@ -58,6 +68,10 @@ public:
     virtual void loadCommitted(const std::string& url) = 0;
     virtual void loadFinished() = 0;
     virtual void loadFailed(const foundation::Error& error) = 0;
+    // The web process of a page that was shown ended: the page shows nothing any more.
+    virtual void pageLost(const foundation::Error& error) = 0;
+    // Answered later with WebPage::answerDialog(dialog, confirmed); every page of the web process waits meanwhile.
+    virtual void scriptDialog(std::uint64_t dialog, const WebScriptDialog& shown) = 0;
     // A script run with evaluateInBackground threw: its error as the page's console shows it.
     virtual void scriptFailed(const std::string& message) = 0;
 };
@@ -82,9 +96,14 @@ public:
     virtual std::string url() const = 0;
     virtual std::string title() const = 0;
     virtual void decide(std::uint64_t decision, bool allow) = 0;
+    // Answers a dialog the page showed; a dialog the page no longer waits for is ignored.
+    virtual void answerDialog(std::uint64_t dialog, bool confirmed) = 0;
+    // A dialog of this page or of another in the same web process waits for its answer: no script runs meanwhile.
+    virtual bool waitsForDialog() const = 0;
 
-    // Runs `script` in the main frame and waits at most `timeoutSeconds` (real time) for its value, running only
-    // the engine's own events meanwhile. A script still running at the time-out is stopped.
+    // Runs `script` in the main frame and waits for its value, running only the engine's own events meanwhile. The
+    // web process stops a script at its time limit; one that still gave no answer a moment after `timeoutSeconds`
+    // (real time) has its web process ended.
     virtual WebScriptResult evaluate(std::string_view script, double timeoutSeconds) = 0;
     // Runs `body` as the body of an async function without waiting; `done` (may be empty) runs on the main thread
     // once the function's promise settled, or once the document it ran in went away (another one committed, the

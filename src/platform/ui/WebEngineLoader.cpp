@@ -146,6 +146,7 @@ WebEngineConfiguration configurationFor(const Preparation& preparation)
     WebEngineConfiguration configuration;
     configuration.displayName = preparation.displayName;
     configuration.userAgent = WebView::defaultUserAgent();
+    configuration.scriptTimeLimit = WebView::scriptTimeout;
     if (foundation::Sandbox::hasHome()) {
         configuration.cacheDirectory = (foundation::Sandbox::caches() / "WebKit").string();
         configuration.dataDirectory = (foundation::Sandbox::home() / "Library" / "WebKit").string();

@@ -23,7 +23,8 @@ public:
     static WebEngine* engine();
     // Why the engine cannot run ("no display for web views: …"); empty while it can.
     static std::string error();
-    // Any thread, as the process ends: ends the engine's page processes, then the private display and its files.
+    // Any thread, as the process ends: with a private display, ends the engine's page processes that draw on it,
+    // then the display and its files; on the session's display it ends nothing.
     static void shutdown();
 };
 

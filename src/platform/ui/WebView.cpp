@@ -4,6 +4,7 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TextUtil.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ViewDescription.h"
@@ -17,6 +18,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace ui {
@@ -44,6 +46,28 @@ std::string schemeOf(std::string_view url)
 bool engineShows(const std::string& scheme)
 {
     return scheme == "http" || scheme == "https" || scheme == "about" || scheme == "file";
+}
+
+// The phone's web view dials and texts itself, but only for a person's tap on a link: a page cannot call or text
+// by itself. True when the address went to the application's opener.
+bool openForPerson(const std::string& url, bool personsTap)
+{
+    std::string scheme = schemeOf(url);
+    if (scheme != "tel" && scheme != "sms")
+        return false;
+    if (!personsTap) {
+        foundation::Log::log("web view: refused ", url, ", which no one tapped");
+        return false;
+    }
+    Application::sharedApplication().openURL(url);
+    return true;
+}
+
+// Set while a delegate hears of a link a person tapped: a load a screen starts then is that person's.
+bool& personsTapHeard()
+{
+    static bool heard = false;
+    return heard;
 }
 
 std::vector<WebView*>& liveWebViews()
@@ -81,6 +105,12 @@ public:
     void loadCommitted(const std::string& url) override { post([url](WebView& view) { view.loadCommitted(url); }); }
     void loadFinished() override { post([](WebView& view) { view.loadFinished(); }); }
     void loadFailed(const foundation::Error& error) override { post([error](WebView& view) { view.loadFailed(error); }); }
+    // The screen's failure road, as for a failed load: its reload loads the page again.
+    void pageLost(const foundation::Error& error) override { loadFailed(error); }
+    void scriptDialog(std::uint64_t dialog, const WebScriptDialog& shown) override
+    {
+        post([dialog, shown](WebView& view) { view.showScriptDialog(dialog, shown); });
+    }
     void scriptFailed(const std::string& message) override { foundation::Log::log("JavaScript error: ", message); }
 
 private:
@@ -168,31 +198,20 @@ void WebView::loadRequest(const foundation::UrlRequest& request)
 {
     auto protector = shared_from_this();
     std::string scheme = schemeOf(request.url);
-    if (scheme.empty()) {
-        // No web address: nothing is shown and the page stays as it was.
-        std::weak_ptr<View> weakSelf = weak_from_this();
-        foundation::RunLoop::main().post([weakSelf, request] {
-            auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
-            if (!self)
-                return;
-            auto delegate = self->delegate();
-            if (delegate && !delegate->shouldStartLoadWithRequest(*self, request, WebViewNavigationType::Other))
-                return;
-            if ((delegate = self->delegate()))
-                delegate->didFailLoadWithError(*self, foundation::urlError(foundation::UrlErrorCode::UnsupportedUrl,
-                    "unsupported URL: " + request.url));
-        });
-        return;
-    }
     if (url().empty() || engineShows(scheme))
         m_request = request;
+    if (!engineShows(scheme)) {
+        // No web address, or one the engine does not show: nothing is loaded and the page stays as it was.
+        askThenFail(request, personsTapHeard() ? LoadOrigin::PersonsTap : LoadOrigin::Application);
+        return;
+    }
     if (!m_page && m_waitingForEngine) {
         m_waitingLoad = request;
         m_loadWork.emplace();
         return;
     }
     if (!m_page) {
-        failWithoutEngine(request);
+        askThenFail(request, LoadOrigin::Application);
         return;
     }
     layoutSubviews();
@@ -200,18 +219,27 @@ void WebView::loadRequest(const foundation::UrlRequest& request)
     awaitLoad();
 }
 
-void WebView::failWithoutEngine(const foundation::UrlRequest& request)
+void WebView::askThenFail(const foundation::UrlRequest& request, LoadOrigin origin)
 {
     std::weak_ptr<View> weakSelf = weak_from_this();
-    foundation::RunLoop::main().post([weakSelf, request] {
+    foundation::RunLoop::main().post([weakSelf, request, origin] {
         auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
         if (!self)
             return;
         auto delegate = self->delegate();
         if (delegate && !delegate->shouldStartLoadWithRequest(*self, request, WebViewNavigationType::Other))
             return;
+        std::string scheme = schemeOf(request.url);
+        foundation::Error failure = foundation::urlError(foundation::UrlErrorCode::UnsupportedUrl, "unsupported URL: " + request.url);
+        if (engineShows(scheme)) {
+            failure = foundation::urlError(foundation::UrlErrorCode::Unknown, WebEngineLoader::error());
+        } else if (openForPerson(request.url, origin == LoadOrigin::PersonsTap)) {
+            // A screen opened for the link a person tapped loads that link: the person asked for it.
+            failure = { foundation::webKitErrorDomain,
+                static_cast<int>(foundation::WebKitErrorCode::FrameLoadInterruptedByPolicyChange), "Frame load interrupted" };
+        }
         if ((delegate = self->delegate()))
-            delegate->didFailLoadWithError(*self, foundation::urlError(foundation::UrlErrorCode::Unknown, WebEngineLoader::error()));
+            delegate->didFailLoadWithError(*self, failure);
     });
 }
 
@@ -232,9 +260,6 @@ void WebView::stopLoading()
     if (!m_page)
         return;
     m_page->stop();
-    // A load stopped before it began reports no end.
-    if (m_loadWork)
-        confirmLoad();
 }
 
 void WebView::goBack()
@@ -296,22 +321,18 @@ void WebView::decideNavigation(std::uint64_t decision, const WebNavigationAction
     request.url = action.url;
     request.httpMethod = action.httpMethod;
     bool allowed = true;
-    if (auto delegate = this->delegate())
+    if (auto delegate = this->delegate()) {
+        bool tapped = action.type == WebViewNavigationType::LinkClicked;
+        bool heard = std::exchange(personsTapHeard(), tapped || personsTapHeard());
         allowed = delegate->shouldStartLoadWithRequest(*this, request, action.type);
+        personsTapHeard() = heard;
+    }
     std::string scheme = schemeOf(action.url);
     if (allowed && !engineShows(scheme)) {
-        // The phone's web view dials and texts itself, but only for a person's tap on a link: a page cannot call
-        // or text by itself. Other schemes it cannot show start nothing.
-        if (scheme == "tel" || scheme == "sms") {
-            if (action.type == WebViewNavigationType::LinkClicked)
-                Application::sharedApplication().openURL(action.url);
-            else
-                foundation::Log::log("web view: refused ", action.url, ", which no one tapped");
-        }
+        // Other schemes it cannot show start nothing.
+        openForPerson(action.url, action.type == WebViewNavigationType::LinkClicked);
         allowed = false;
     }
-    if (!m_page)
-        return;
     m_page->decide(decision, allowed);
     if (allowed)
         awaitLoad();
@@ -422,7 +443,8 @@ graphics::Point WebView::pageShift() const
 
 void WebView::updateFromPage()
 {
-    if (!m_page || m_updatingFromPage)
+    // While a dialog waits the page runs no script: it shows what it showed.
+    if (!m_page || m_updatingFromPage || m_page->waitsForDialog())
         return;
     auto protector = shared_from_this();
     m_updatingFromPage = true;
@@ -581,6 +603,51 @@ void WebView::awaitPageTasks(int rounds, std::shared_ptr<foundation::PendingWork
                 self->awaitPageTasks(rounds - 1, work);
         });
     });
+}
+
+namespace {
+
+// Answers a page's dialog with the button tapped.
+class ScriptDialogAnswer final : public AlertViewDelegate {
+public:
+    ScriptDialogAnswer(std::function<void(bool)> answer)
+        : m_answer(std::move(answer))
+    {
+    }
+
+    void clickedButtonAtIndex(AlertView& alert, int index) override
+    {
+        if (m_answer)
+            std::exchange(m_answer, {})(index != alert.cancelButtonIndex());
+    }
+
+private:
+    std::function<void(bool)> m_answer;
+};
+
+}
+
+void WebView::showScriptDialog(std::uint64_t dialog, const WebScriptDialog& shown)
+{
+    bool confirm = shown.kind == WebScriptDialog::Kind::Confirm;
+    auto answer = std::make_shared<ScriptDialogAnswer>([weakSelf = weak_from_this(), dialog](bool confirmed) {
+        auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+        if (!self || !self->m_page)
+            return;
+        self->m_page->answerDialog(dialog, confirmed);
+        // What waited for the page goes on.
+        if (self->m_page->isLoading())
+            self->awaitLoad();
+        self->m_dialogAnswers.erase(dialog);
+    });
+    auto alert = AlertView::create(shown.host, shown.message, answer, confirm ? "取消" : "确定",
+        confirm ? std::vector<std::string> { "确定" } : std::vector<std::string> {});
+    // The alert holds its delegate weakly.
+    m_dialogAnswers.emplace(dialog, answer);
+    // The page waits for a person now, not for the engine: nothing waits for its load meanwhile.
+    m_loadWork.reset();
+    m_graceWork.reset();
+    alert->show();
 }
 
 void WebView::describe(ViewDescription& description) const

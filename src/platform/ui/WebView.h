@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,19 +16,23 @@
 
 namespace ui {
 
+class AlertViewDelegate;
 class ScrollView;
 class WebElement;
 class WebPage;
 class WebEngine;
 class WebScrollView;
 struct WebNavigationAction;
+struct WebScriptDialog;
 
 // A web page with real HTML, CSS and JavaScript (the web engine in an offscreen page sized to the frame). The
 // engine is started when the first web view is made (see prepareEngine); a web view made meanwhile gets its page
 // once the engine has started, and its loads wait for it. The delegate (weak) hears every
 // navigation first and then the load's start and end, always as posted calls. A navigation allowed to an address
-// the engine does not show (other than http, https, about and file) starts no load; "tel:" and "sms:" go to the
-// application's address opener when a person tapped a link, and are refused and logged when the page asked. A touch that ends on the page, and was not taken by a gesture recogniser or a
+// the engine does not show (other than http, https, about and file) starts no load, and a load asked for one
+// fails; "tel:" and "sms:" go to the application's address opener when a person tapped a link (or a screen opened
+// for that link loads it), and are refused and logged when the page asked. A page's alert() and confirm() show
+// as alerts whose buttons answer it. A touch that ends on the page, and was not taken by a gesture recogniser or a
 // scroll, reaches it as a click. scrollView() stands for the page's scrolling. The tree shows the address, the
 // document title, whether it loads, and the page's visible elements as WebElement children. Main thread only.
 class WebView : public View {
@@ -96,7 +101,12 @@ private:
     void loadCommitted(const std::string& url);
     void loadFinished();
     void loadFailed(const foundation::Error& error);
-    void failWithoutEngine(const foundation::UrlRequest& request);
+    // A load the engine will not make: the delegate is asked as for any load, then hears it fail (unless it
+    // refused it), so that what the screen shows for a load ends as for a failed one.
+    enum class LoadOrigin { Application, PersonsTap };
+    void askThenFail(const foundation::UrlRequest& request, LoadOrigin origin);
+    // What a page's alert() or confirm() shows; its buttons answer the page.
+    void showScriptDialog(std::uint64_t dialog, const WebScriptDialog& shown);
     // Makes the page once the engine has started, and asks it for the load asked for meanwhile.
     void engineStarted(WebEngine* engine);
     void scrollViewOffsetChanged();
@@ -133,6 +143,8 @@ private:
     std::optional<foundation::PendingWork> m_graceWork;
     std::chrono::steady_clock::time_point m_graceEnd;
     std::unique_ptr<PageGeometry> m_geometry;
+    // What answers each dialog of the page on screen, by dialog.
+    std::map<std::uint64_t, std::shared_ptr<AlertViewDelegate>> m_dialogAnswers;
     bool m_scalesPageToFit = false;
     bool m_pageStarted = false;
     bool m_updatingFromPage = false;

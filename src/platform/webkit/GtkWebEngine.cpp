@@ -8,12 +8,28 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <utility>
 #include <vector>
 
 namespace webkit {
+
+namespace {
+
+// The folder the build puts the web process extension in, beside this module.
+std::string webProcessExtensions()
+{
+    Dl_info info {};
+    if (!::dladdr(reinterpret_cast<void*>(&webProcessExtensions), &info) || !info.dli_fname)
+        return {};
+    std::error_code error;
+    auto folder = std::filesystem::path(info.dli_fname).parent_path() / "web-process";
+    return std::filesystem::is_directory(folder, error) ? folder.string() : std::string();
+}
+
+}
 
 GtkWebEngine::GtkWebEngine(const ui::WebEngineConfiguration& configuration)
     : m_configuration(configuration)
@@ -56,6 +72,16 @@ void GtkWebEngine::startWebKit()
     if (!m_context)
         g_error("cannot make the web engine's context");
     webkit_web_context_set_cache_model(m_context, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    // Our extension in the web process stops a page's script that runs too long, before it holds every other page.
+    const std::string extensions = webProcessExtensions();
+    // Without it pages still work; only a runaway script is no longer stopped.
+    if (extensions.empty()) {
+        g_warning("no web process extension beside the web engine module: scripts run without a time limit");
+    } else {
+        webkit_web_context_set_web_extensions_directory(m_context, extensions.c_str());
+        webkit_web_context_set_web_extensions_initialization_user_data(m_context,
+            g_variant_new_double(m_configuration.scriptTimeLimit));
+    }
 
     m_settings = webkit_settings_new();
     webkit_settings_set_user_agent(m_settings, m_configuration.userAgent.c_str());
@@ -67,6 +93,8 @@ void GtkWebEngine::startWebKit()
     webkit_settings_set_enable_write_console_messages_to_stdout(m_settings, FALSE);
     // window.open reaches the delegate as a navigation, as every link does.
     webkit_settings_set_javascript_can_open_windows_automatically(m_settings, TRUE);
+    // A closed page's view serves the next page: no document of the closed page may stay behind in it.
+    webkit_settings_set_enable_page_cache(m_settings, FALSE);
 }
 
 WebKitWebContext* GtkWebEngine::context()
@@ -91,6 +119,8 @@ std::unique_ptr<ui::WebPage> GtkWebEngine::createPage(ui::WebPageClient& client)
 
 WebKitWebView* GtkWebEngine::keptView()
 {
+    if (m_keptView && std::exchange(m_keptProcessEnded, false))
+        webkit_web_view_load_uri(m_keptView, "about:blank");
     if (m_keptView)
         return m_keptView;
     // A page of its own would start a web process of its own, which costs as much as the page's whole load; pages
@@ -110,6 +140,15 @@ constexpr std::size_t idleWindowLimit = 2;
 
 WebKitWebView* viewOf(GtkWidget* window) { return WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(window))); }
 
+// A view no page holds still hears its last page's dialogs (a before-unload as it goes): each is answered at once,
+// since the web process every page shares waits for the answer.
+gboolean answerUnheldDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer)
+{
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+    return TRUE;
+}
+
 }
 
 GtkWidget* GtkWebEngine::takeIdleWindow()
@@ -120,6 +159,7 @@ GtkWidget* GtkWebEngine::takeIdleWindow()
         return nullptr;
     GtkWidget* window = *idle;
     m_idleWindows.erase(idle);
+    g_signal_handlers_disconnect_by_func(viewOf(window), reinterpret_cast<gpointer>(answerUnheldDialog), nullptr);
     return window;
 }
 
@@ -131,6 +171,7 @@ void GtkWebEngine::giveBackWindow(GtkWidget* window)
     }
     // The closed page's document goes now, not when the view is next used.
     WebKitWebView* view = viewOf(window);
+    g_signal_connect(view, "script-dialog", G_CALLBACK(answerUnheldDialog), nullptr);
     webkit_web_view_stop_loading(view);
     webkit_web_view_set_zoom_level(view, 1);
     webkit_web_view_load_uri(view, "about:blank");
@@ -154,14 +195,15 @@ void GtkWebEngine::shutdown()
     }
 }
 
-void GtkWebEngine::onKeptProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason, gpointer data)
+void GtkWebEngine::onKeptProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data)
 {
-    // The shared process ended (a crash, or a runaway script's page ended it): start the next one now, so that
-    // pages made from here on share it again. The idle views lost their pages with it.
+    // The shared process ended (a crash, the memory killer, a page's script it could not stop). The next one starts
+    // with the next page, not now: a process that keeps ending must not keep us starting one, and a start that
+    // fails at once is the engine's end too. The idle views lost their pages with it.
     auto* self = static_cast<GtkWebEngine*>(data);
     for (GtkWidget* window : std::exchange(self->m_idleWindows, {}))
         gtk_widget_destroy(window);
-    webkit_web_view_load_uri(view, "about:blank");
+    self->m_keptProcessEnded = true;
 }
 
 bool GtkWebEngine::prewarm()

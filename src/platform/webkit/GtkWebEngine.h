@@ -30,12 +30,17 @@ public:
 
     WebKitWebContext* context();
     WebKitSettings* settings();
-    // The blank view whose web process every page shares: pages are made related to it.
+    // The blank view whose web process every page shares: pages are made related to it. When that process has
+    // ended, the next one starts here.
     WebKitWebView* keptView();
     // A window whose view a closed page left, showing a blank page that has finished; nullptr when none is.
     GtkWidget* takeIdleWindow();
     // Takes a closed page's window (its view the window's child), to serve a later page.
     void giveBackWindow(GtkWidget* window);
+    // Script dialogs that wait for an answer; the web process runs no script of any page meanwhile.
+    void dialogOpened() { ++m_openDialogs; }
+    void dialogClosed() { --m_openDialogs; }
+    bool waitsForDialog() const { return m_openDialogs > 0; }
 
 private:
     ~GtkWebEngine() override;
@@ -50,6 +55,8 @@ private:
     // Shows nothing but a blank page, for as long as the engine lives, so that its web process keeps running.
     GtkWidget* m_keptWindow = nullptr;
     WebKitWebView* m_keptView = nullptr;
+    bool m_keptProcessEnded = false;
+    int m_openDialogs = 0;
     // The engine keeps part of every view it made after the view is gone: closed pages' views are used again.
     std::vector<GtkWidget*> m_idleWindows;
 };

@@ -3,6 +3,7 @@
 #include "platform/webkit/GtkWebEngine.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -37,6 +38,9 @@ constexpr double staleDecisionSeconds = 0.5;
 
 bool isBlank(const std::string& url) { return url.rfind("about:", 0) == 0; }
 
+// Past the script time limit, real seconds after which a script's web process that gave no answer is ended.
+constexpr double stuckProcessGraceSeconds = 2;
+
 }
 
 GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient& client)
@@ -44,7 +48,12 @@ GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient& client)
     , m_client(client)
     , m_handle(std::make_shared<GtkWebPage*>(this))
 {
-    m_window = engine.takeIdleWindow();
+    takeView();
+}
+
+void GtkWebPage::takeView()
+{
+    m_window = m_engine.takeIdleWindow();
     if (m_window) {
         // A closed page's view: its history up to here is not this page's.
         m_view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(m_window)));
@@ -53,17 +62,36 @@ GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient& client)
         m_inherited = true;
     } else {
         m_window = gtk_offscreen_window_new();
-        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", engine.keptView(), "settings",
-            engine.settings(), nullptr));
+        m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", m_engine.keptView(), "settings",
+            m_engine.settings(), nullptr));
         gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
     }
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
     g_signal_connect(m_view, "create", G_CALLBACK(onCreate), this);
+    g_signal_connect(m_view, "script-dialog", G_CALLBACK(onScriptDialog), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(onProcessTerminated), this);
-    setSize(320, 480);
+    setSize(m_width, m_height);
+    if (m_zoom != 1)
+        webkit_web_view_set_zoom_level(m_view, m_zoom);
     gtk_widget_show_all(m_window);
+}
+
+void GtkWebPage::renewView()
+{
+    if (!m_processEnded)
+        return;
+    // That view would start a process of its own, apart from the one every other page shares.
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    closeDialogs();
+    if (m_historyFloor)
+        g_object_unref(std::exchange(m_historyFloor, nullptr));
+    gtk_widget_destroy(m_window);
+    m_processEnded = false;
+    m_inherited = false;
+    m_shownUrl.clear();
+    takeView();
 }
 
 GtkWebPage::~GtkWebPage()
@@ -72,6 +100,7 @@ GtkWebPage::~GtkWebPage()
     for (auto& [source, fn] : m_delayedCalls)
         g_source_remove(source);
     g_signal_handlers_disconnect_by_data(m_view, this);
+    closeDialogs();
     for (auto& [id, decision] : m_decisions) {
         if (!decision)
             continue;
@@ -91,19 +120,25 @@ void GtkWebPage::setSize(int width, int height)
 {
     width = std::max(1, width);
     height = std::max(1, height);
+    m_width = width;
+    m_height = height;
     gtk_widget_set_size_request(GTK_WIDGET(m_view), width, height);
     gtk_window_resize(GTK_WINDOW(m_window), width, height);
 }
 
 void GtkWebPage::setZoom(double zoom)
 {
-    if (zoom > 0 && std::fabs(webkit_web_view_get_zoom_level(m_view) - zoom) > 1e-6)
+    if (!(zoom > 0))
+        return;
+    m_zoom = zoom;
+    if (std::fabs(webkit_web_view_get_zoom_level(m_view) - zoom) > 1e-6)
         webkit_web_view_set_zoom_level(m_view, zoom);
 }
 
 void GtkWebPage::load(const std::string& url, double timeoutSeconds)
 {
-    m_stopped.reset();
+    renewView();
+    m_refusingStale = false;
     m_inherited = false;
     if (isBlank(url))
         m_blankAsked = true;
@@ -113,7 +148,13 @@ void GtkWebPage::load(const std::string& url, double timeoutSeconds)
 
 void GtkWebPage::reload()
 {
-    m_stopped.reset();
+    m_refusingStale = false;
+    if (m_processEnded) {
+        std::string shown = url();
+        renewView();
+        webkit_web_view_load_uri(m_view, shown.c_str());
+        return;
+    }
     webkit_web_view_reload(m_view);
 }
 
@@ -122,11 +163,11 @@ void GtkWebPage::stop()
     webkit_web_view_stop_loading(m_view);
     // The engine still asks about a navigation it had begun, and answered yes it would hang as a load that never
     // starts: what it asks before it answered a script sent after the stop, or for a moment, is refused unasked.
-    auto stopped = std::make_shared<bool>(true);
-    m_stopped = stopped;
-    auto end = [this, weakStopped = std::weak_ptr<bool>(stopped)] {
-        if (weakStopped.lock())
-            m_stopped.reset();
+    m_refusingStale = true;
+    auto end = [this, stop = ++m_stops] {
+        // A later stop holds its own.
+        if (stop == m_stops)
+            m_refusingStale = false;
     };
     evaluateInBackground("", end);
     runAfter(staleDecisionSeconds, end);
@@ -136,13 +177,14 @@ void GtkWebPage::goBack()
 {
     if (!canGoBack())
         return;
-    m_stopped.reset();
+    m_refusingStale = false;
     webkit_web_view_go_back(m_view);
 }
 
 bool GtkWebPage::canGoBack() const
 {
-    return webkit_web_view_can_go_back(m_view) && !backIsFloor();
+    // The history went with the process.
+    return !m_processEnded && webkit_web_view_can_go_back(m_view) && !backIsFloor();
 }
 
 bool GtkWebPage::backIsFloor() const
@@ -152,7 +194,12 @@ bool GtkWebPage::backIsFloor() const
 
 bool GtkWebPage::isLoading() const { return webkit_web_view_is_loading(m_view); }
 
-std::string GtkWebPage::url() const { return m_inherited ? std::string() : text(webkit_web_view_get_uri(m_view)); }
+std::string GtkWebPage::url() const
+{
+    if (m_processEnded)
+        return m_shownUrl;
+    return m_inherited ? std::string() : text(webkit_web_view_get_uri(m_view));
+}
 
 std::string GtkWebPage::title() const { return m_inherited ? std::string() : text(webkit_web_view_get_title(m_view)); }
 
@@ -161,7 +208,7 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     auto* self = static_cast<GtkWebPage*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
         return FALSE;
-    if (self->m_stopped) {
+    if (self->m_refusingStale) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -176,9 +223,8 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     described.type = navigationType(webkit_navigation_action_get_navigation_type(action));
     described.isRedirect = webkit_navigation_action_is_redirect(action);
     described.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-    // history.back() on the first page would go back to what the view showed before this page.
-    if (described.type == ui::WebViewNavigationType::BackForward && self->backIsFloor()
-        && described.url == text(webkit_back_forward_list_item_get_uri(self->m_historyFloor))) {
+    // history.back() or history.go(-n) on the first page would go back to what the view showed before this page.
+    if (described.type == ui::WebViewNavigationType::BackForward && self->targetBeyondFloor()) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -198,6 +244,19 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     return TRUE;
 }
 
+bool GtkWebPage::targetBeyondFloor() const
+{
+    if (!m_historyFloor)
+        return false;
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(m_view);
+    if (webkit_back_forward_list_get_current_item(list) == m_historyFloor)
+        return true;
+    GList* ahead = webkit_back_forward_list_get_forward_list(list);
+    bool beyond = g_list_find(ahead, m_historyFloor) != nullptr;
+    g_list_free(ahead);
+    return beyond;
+}
+
 GtkWidget* GtkWebPage::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data)
 {
     // window.open: no new window, but the same question as for a link, and the page loads here.
@@ -208,7 +267,7 @@ GtkWidget* GtkWebPage::onCreate(WebKitWebView*, WebKitNavigationAction* action, 
     described.httpMethod = "GET";
     described.type = navigationType(webkit_navigation_action_get_navigation_type(action));
     described.newWindow = true;
-    if (described.url.empty() || described.url == "about:blank" || self->m_stopped)
+    if (described.url.empty() || described.url == "about:blank" || self->m_refusingStale)
         return nullptr;
     std::uint64_t id = self->m_nextDecision++;
     self->m_decisions.emplace(id, nullptr);
@@ -246,6 +305,62 @@ void GtkWebPage::decide(std::uint64_t id, bool allow)
     g_object_unref(decision);
 }
 
+gboolean GtkWebPage::onScriptDialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data)
+{
+    // Every page of the web process waits for the answer, so one always comes: the phone's web view confirms a
+    // before-unload at once, answers a prompt with its default, and shows an alert or a confirm.
+    auto* self = static_cast<GtkWebPage*>(data);
+    ui::WebScriptDialog shown;
+    switch (webkit_script_dialog_get_dialog_type(dialog)) {
+    case WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM:
+        webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
+        return TRUE;
+    case WEBKIT_SCRIPT_DIALOG_PROMPT:
+        webkit_script_dialog_prompt_set_text(dialog, webkit_script_dialog_prompt_get_default_text(dialog));
+        return TRUE;
+    case WEBKIT_SCRIPT_DIALOG_CONFIRM:
+        shown.kind = ui::WebScriptDialog::Kind::Confirm;
+        break;
+    case WEBKIT_SCRIPT_DIALOG_ALERT:
+        break;
+    }
+    shown.message = text(webkit_script_dialog_get_message(dialog));
+    if (GUri* address = g_uri_parse(text(webkit_web_view_get_uri(view)).c_str(), G_URI_FLAGS_NONE, nullptr)) {
+        shown.host = text(g_uri_get_host(address));
+        g_uri_unref(address);
+    }
+    std::uint64_t id = self->m_nextDialog++;
+    self->m_dialogs.emplace(id, webkit_script_dialog_ref(dialog));
+    self->m_engine.dialogOpened();
+    self->m_client.scriptDialog(id, shown);
+    return TRUE;
+}
+
+void GtkWebPage::answerDialog(std::uint64_t id, bool confirmed)
+{
+    auto found = m_dialogs.find(id);
+    if (found == m_dialogs.end())
+        return;
+    WebKitScriptDialog* dialog = found->second;
+    m_dialogs.erase(found);
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_CONFIRM)
+        webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+    m_engine.dialogClosed();
+}
+
+void GtkWebPage::closeDialogs()
+{
+    for (auto& [id, dialog] : std::exchange(m_dialogs, {})) {
+        webkit_script_dialog_close(dialog);
+        webkit_script_dialog_unref(dialog);
+        m_engine.dialogClosed();
+    }
+}
+
+bool GtkWebPage::waitsForDialog() const { return m_engine.waitsForDialog(); }
+
 void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<GtkWebPage*>(data);
@@ -265,6 +380,7 @@ void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
             break;
         }
         self->m_blankAsked = false;
+        self->m_shownUrl = url;
         self->m_client.loadCommitted(url);
         break;
     }
@@ -302,9 +418,11 @@ gboolean GtkWebPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GErro
 
 void GtkWebPage::onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data)
 {
-    // The engine reports no end for a load whose process is gone: it would wait for ever.
+    // The engine reports no end for a load whose process is gone: it would wait for ever. A page it showed is
+    // gone too, though the view keeps its address and title.
     auto* self = static_cast<GtkWebPage*>(data);
     self->m_processEnded = true;
+    self->closeDialogs();
     self->finishAllBackground();
     bool waiting = !self->m_decisions.empty();
     for (auto& [id, decision] : self->m_decisions) {
@@ -313,15 +431,20 @@ void GtkWebPage::onProcessTerminated(WebKitWebView* view, WebKitWebProcessTermin
     }
     self->m_decisions.clear();
     self->m_newWindowLoads.clear();
-    if (!webkit_web_view_is_loading(view) && !waiting)
+    bool loading = webkit_web_view_is_loading(view) || waiting;
+    if (!loading && self->m_shownUrl.empty())
         return;
     self->cancelTimeout();
     self->m_timedOut = false;
     self->m_failed = false;
-    self->m_client.loadFailed(foundation::urlError(foundation::UrlErrorCode::Unknown,
+    foundation::Error failure = foundation::urlError(foundation::UrlErrorCode::Unknown,
         reason == WEBKIT_WEB_PROCESS_CRASHED ? "The page's web process crashed."
             : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "The page's web process ran out of memory."
-                                                                 : "The page's web process was ended."));
+                                                                 : "The page's web process was ended.");
+    if (loading)
+        self->m_client.loadFailed(failure);
+    else
+        self->m_client.pageLost(failure);
 }
 
 foundation::Error GtkWebPage::errorFor(const GError* error) const
@@ -389,6 +512,8 @@ gboolean GtkWebPage::onLoadTimedOut(gpointer data)
     self->m_timeoutSource = 0;
     if (webkit_web_view_is_loading(self->m_view)) {
         self->m_timedOut = true;
+        // This ends the load (its requests and its parsing), not a script the page runs: the web process stops a
+        // script at its own limit of processor time, whatever the load.
         webkit_web_view_stop_loading(self->m_view);
     }
     return G_SOURCE_REMOVE;
@@ -479,16 +604,35 @@ void GtkWebPage::finishAllBackground()
 
 ui::WebScriptResult GtkWebPage::evaluate(std::string_view script, double timeoutSeconds)
 {
+    if (m_engine.waitsForDialog()) {
+        ui::WebScriptResult waiting;
+        waiting.message = "the page waits for the answer to a dialog";
+        return waiting;
+    }
+    auto start = std::chrono::steady_clock::now();
     auto evaluation = std::make_shared<Evaluation>();
     webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
         nullptr, finishEvaluation, std::make_unique<std::shared_ptr<Evaluation>>(evaluation).release());
-    if (m_engine.runUntil([&] { return evaluation->done; }, timeoutSeconds))
+    // The web process stops the script at its limit (of the script's processor time) and answers; one that has
+    // not a moment past that in real time is stuck, or starved by a busy machine, and is ended.
+    bool answered = m_engine.runUntil([&] { return evaluation->done || m_engine.waitsForDialog(); },
+        timeoutSeconds + stuckProcessGraceSeconds);
+    if (answered && !evaluation->done) {
+        // The script showed a dialog: its value comes after the person's answer, to no one.
+        ui::WebScriptResult waiting;
+        waiting.message = "the page waits for the answer to a dialog";
+        return waiting;
+    }
+    if (answered) {
+        // The engine gives a script it stopped no message of its own.
+        if (!evaluation->result.ok && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(timeoutSeconds))
+            evaluation->result.message = "the script did not finish in time";
         return evaluation->result;
-    // A runaway script holds the page's process: end that process and load the page again.
+    }
     webkit_web_view_terminate_web_process(m_view);
-    webkit_web_view_reload(m_view);
+    reload();
     ui::WebScriptResult timedOut;
-    timedOut.message = "the script did not finish in time";
+    timedOut.message = "the script did not finish in time; its web process was ended";
     timedOut.timedOut = true;
     return timedOut;
 }
@@ -552,10 +696,13 @@ void GtkWebPage::click(double x, double y)
 
 bool GtkWebPage::awaitPageAnswer(double seconds)
 {
+    if (m_engine.waitsForDialog())
+        return false;
     auto evaluation = std::make_shared<Evaluation>();
     webkit_web_view_evaluate_javascript(m_view, "0", -1, nullptr, nullptr, nullptr, finishEvaluation,
         std::make_unique<std::shared_ptr<Evaluation>>(evaluation).release());
-    return m_engine.runUntil([&] { return evaluation->done; }, seconds);
+    m_engine.runUntil([&] { return evaluation->done || m_engine.waitsForDialog(); }, seconds);
+    return evaluation->done;
 }
 
 }

@@ -14,7 +14,8 @@ class GtkWebEngine;
 
 // One WebKitWebView in an offscreen GTK window sized in view points, in the web process every page shares.
 // Navigation decisions wait for the client's answer; load failures never show the engine's own error page, so a
-// failed load leaves the page as it was. When its web process ends, a load under way fails.
+// failed load leaves the page as it was. When its web process ends, a load under way fails, a page it showed is
+// lost, and the next load, reload or back starts in a view of the next shared process.
 class GtkWebPage final : public ui::WebPage {
 public:
     GtkWebPage(GtkWebEngine& engine, ui::WebPageClient& client);
@@ -31,6 +32,8 @@ public:
     std::string url() const override;
     std::string title() const override;
     void decide(std::uint64_t decision, bool allow) override;
+    void answerDialog(std::uint64_t dialog, bool confirmed) override;
+    bool waitsForDialog() const override;
     ui::WebScriptResult evaluate(std::string_view script, double timeoutSeconds) override;
     void evaluateInBackground(std::string_view script, std::function<void()> done) override;
     void click(double x, double y) override;
@@ -43,11 +46,20 @@ private:
     static gboolean onLoadTimedOut(gpointer);
     static void onProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer);
     static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer);
+    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer);
     struct DelayedCall;
     struct BackgroundEvaluation;
     static void onBackgroundEvaluated(GObject*, GAsyncResult*, gpointer);
     static gboolean onDelayedCall(gpointer);
 
+    // A closed page's view when there is one, else a new one related to the kept view; sized and zoomed as asked.
+    void takeView();
+    // After its web process ended: the view gives way to one in the next shared process.
+    void renewView();
+    void closeDialogs();
+    // The engine asks about a back/forward navigation with the list already at its target: true when that lies
+    // at or behind where this page's history begins.
+    bool targetBeyondFloor() const;
     void startTimeout(double seconds);
     void cancelTimeout();
     foundation::Error errorFor(const GError* error) const;
@@ -69,6 +81,14 @@ private:
     WebKitBackForwardListItem* m_historyFloor = nullptr;
     bool m_inherited = false;
     bool m_processEnded = false;
+    // The address of the page of its own last committed in its view; empty before one.
+    std::string m_shownUrl;
+    int m_width = 320;
+    int m_height = 480;
+    double m_zoom = 1;
+    // The engine's script dialogs waiting for the client's answer.
+    std::map<std::uint64_t, WebKitScriptDialog*> m_dialogs;
+    std::uint64_t m_nextDialog = 1;
     // The engine's decisions waiting for the client; nullptr for a window.open, which has none.
     std::map<std::uint64_t, WebKitPolicyDecision*> m_decisions;
     // Allowed new-window navigations, loaded again in this page: the engine asks once more, and is answered yes.
@@ -83,8 +103,11 @@ private:
     bool m_failed = false;
     // The engine put an empty page in place of the load under way.
     bool m_refused = false;
-    // Held from a stop until the engine answered a script sent after it.
-    std::shared_ptr<bool> m_stopped;
+    // From a stop until the engine answered a script sent after it (or a moment passed), or the next load: the
+    // engine's questions are about navigations it had begun. Each stop is counted, so that an earlier one's end
+    // leaves a later one's alone.
+    bool m_refusingStale = false;
+    std::uint64_t m_stops = 0;
     // What to call when a background script ends, by evaluation; a script whose document went away never answers.
     std::map<std::uint64_t, std::function<void()>> m_backgroundDone;
     std::uint64_t m_nextBackground = 1;

@@ -16,36 +16,11 @@
 #include <webkit2/webkit2.h>
 
 using support::Reply;
+using support::webProcesses;
 
 namespace {
 
 using WebViewEngineTests = support::WebViewTest;
-
-// The engine's web processes that this process started.
-std::vector<pid_t> webProcesses()
-{
-    std::vector<pid_t> found;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line))
-            continue;
-        // pid (name) state ppid …; the name may hold spaces.
-        auto close = line.rfind(')');
-        auto open = line.find('(');
-        if (close == std::string::npos || open == std::string::npos)
-            continue;
-        std::string name = line.substr(open + 1, close - open - 1);
-        char state = 0;
-        long parent = 0;
-        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2)
-            continue;
-        if (parent == ::getpid() && state != 'Z' && name.rfind("WebKitWebProces", 0) == 0)
-            found.push_back(static_cast<pid_t>(std::stol(line)));
-    }
-    return found;
-}
 
 // First in the suite, which CTest runs in a process of its own.
 TEST_F(WebViewEngineTests, CachesAndStorageStayInTheHome)
@@ -196,6 +171,52 @@ TEST_F(WebViewEngineTests, AWebViewAfterAClosedOneMakesNoNewEngineView)
     }
 }
 
+// A closed page's engine view serves the next page: nothing of the closed page may be reached from it, by the
+// page's own history calls or by the view's.
+TEST_F(WebViewEngineTests, AReusedViewReachesNothingOfTheClosedPage)
+{
+    server.reply("/a", Reply::html("<title>A</title><input id='field'><p style='height:2000px'>A</p>"));
+    server.reply("/b", Reply::html("<title>B</title><p>B</p>"));
+    // Views closed before are taken, so that the next page gets the view of the page closed here.
+    ASSERT_TRUE(support::waitReal(support::noEngineViewLoads, 10));
+    std::vector<std::shared_ptr<ui::WebView>> holders;
+    for (int i = 0; i < 3; ++i)
+        holders.push_back(ui::WebView::create({ 0, 20, 320, 548 }));
+    ASSERT_TRUE(load(server.url("/a")));
+    ASSERT_TRUE(load(server.url("/a?second")));
+    webView->stringByEvaluatingJavaScriptFromString(
+        "document.getElementById('field').value = 'typed in A'; window.scrollTo(0, 500); 1");
+    WebKitWebView* closedView = nullptr;
+    for (auto& [view, url] : engineViews()) {
+        if (url == server.url("/a?second"))
+            closedView = view;
+    }
+    ASSERT_NE(closedView, nullptr);
+    webView->removeFromSuperview();
+    webView.reset();
+    simulator.settle();
+    ASSERT_TRUE(support::waitReal([&] { return !webkit_web_view_is_loading(closedView); }, 10));
+
+    webView = ui::WebView::create({ 0, 20, 320, 548 });
+    webView->setDelegate(delegate);
+    ASSERT_TRUE(load(server.url("/b")));
+    ASSERT_EQ(engineViews().count(closedView), 1u);
+    ASSERT_EQ(engineViews().at(closedView), server.url("/b"));
+    const char* const scripts[] = { "history.back(); 1", "history.go(-1); 1", "history.go(-2); 1", "history.go(-3); 1" };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        webView->stringByEvaluatingJavaScriptFromString(script);
+        simulator.settle();
+        EXPECT_EQ(webView->url(), server.url("/b"));
+        EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("document.title"), "B");
+        EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("String(document.getElementById('field'))"), "null");
+        EXPECT_FALSE(webView->canGoBack());
+    }
+    webView->goBack();
+    simulator.settle();
+    EXPECT_EQ(webView->url(), server.url("/b"));
+}
+
 TEST_F(WebViewEngineTests, AnEndedWebProcessFailsTheLoadsItServed)
 {
     server.reply("/page", Reply::html("<title>Page</title>"));
@@ -217,8 +238,9 @@ TEST_F(WebViewEngineTests, AnEndedWebProcessFailsTheLoadsItServed)
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return otherDelegate->ended(); }, 10));
     EXPECT_EQ(otherDelegate->events.back(), "fail " + std::to_string(static_cast<int>(foundation::UrlErrorCode::Unknown)));
     EXPECT_FALSE(other->isLoading());
-    // A page that loaded nothing then has nothing to hear.
-    EXPECT_EQ(delegate->events.size(), shown);
+    // A page it showed is lost: its screen hears a failure too.
+    ASSERT_TRUE(support::waitReal([&] { return delegate->events.size() > shown; }, 10));
+    EXPECT_EQ(eventsSince(shown), std::vector<std::string> { otherDelegate->events.back() });
 
     // Both pages load again afterwards.
     server.delay("/slow", 0);

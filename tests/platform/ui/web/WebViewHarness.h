@@ -10,11 +10,45 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
+#include <webkit2/webkit2.h>
 
 namespace support {
+
+// The engine's web processes that this process started.
+inline std::vector<pid_t> webProcesses()
+{
+    std::vector<pid_t> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (name) state ppid …; the name may hold spaces.
+        auto close = line.rfind(')');
+        auto open = line.find('(');
+        if (close == std::string::npos || open == std::string::npos)
+            continue;
+        std::string name = line.substr(open + 1, close - open - 1);
+        char state = 0;
+        long parent = 0;
+        if (std::sscanf(line.c_str() + close + 1, " %c %ld", &state, &parent) != 2)
+            continue;
+        if (parent == ::getpid() && state != 'Z' && name.rfind("WebKitWebProces", 0) == 0)
+            found.push_back(static_cast<pid_t>(std::stol(line)));
+    }
+    return found;
+}
 
 inline const char* navigationTypeName(ui::WebViewNavigationType type)
 {
@@ -33,6 +67,34 @@ inline const char* navigationTypeName(ui::WebViewNavigationType type)
         break;
     }
     return "other";
+}
+
+// Runs the loop until `done` holds, in real time (at most `seconds`): for what the engine reports by itself, such as
+// the end of its process or a page's dialog, which no work of ours waits for.
+inline bool waitReal(const std::function<bool()>& done, double seconds)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        foundation::RunLoop::main().runUntil(done, 0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// No engine view of this process is loading (a closed page's view has gone on to its empty page).
+inline bool noEngineViewLoads()
+{
+    bool loading = false;
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* item = windows; item; item = item->next) {
+        GtkWidget* child = GTK_IS_BIN(item->data) ? gtk_bin_get_child(GTK_BIN(item->data)) : nullptr;
+        if (child && WEBKIT_IS_WEB_VIEW(child) && webkit_web_view_is_loading(WEBKIT_WEB_VIEW(child)))
+            loading = true;
+    }
+    g_list_free(windows);
+    return !loading;
 }
 
 // Writes down every delegate call as a line ("should URL TYPE", "start", "finish", "fail CODE") and refuses the

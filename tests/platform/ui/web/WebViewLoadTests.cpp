@@ -135,19 +135,24 @@ TEST_F(WebViewLoadTests, StopLoadingCancels)
     EXPECT_FALSE(webView->isLoading());
 }
 
-TEST_F(WebViewLoadTests, AddressesWithoutAWebSchemeShowNothing)
+// A load asked for an address the engine does not show ends as a failed one, so that what its screen shows for a
+// load ends too; the page stays as it was.
+TEST_F(WebViewLoadTests, AddressesTheEngineDoesNotShowFailTheLoad)
 {
     server.reply("/page", Reply::html(titledPage));
     ASSERT_TRUE(load(server.url("/page")));
-    for (const std::string url : { "(null)", "13800138000" }) {
+    for (const std::string url : { "(null)", "13800138000", "mailto:a@b.test", "sms:10086" }) {
         SCOPED_TRACE(url);
         std::size_t before = delegate->events.size();
         delegate->errors.clear();
         ASSERT_TRUE(load(url));
         EXPECT_EQ(eventsSince(before), (Events { "should " + url + " other", "fail -1002" }));
+        EXPECT_FALSE(webView->isLoading());
         EXPECT_EQ(webView->pageTitle(), "Done");
         EXPECT_EQ(webView->request().url, server.url("/page"));
     }
+    // No one tapped a link to it.
+    EXPECT_TRUE(simulator.openedURLs().empty());
 }
 
 TEST_F(WebViewLoadTests, SettleWaitsForTheLoad)

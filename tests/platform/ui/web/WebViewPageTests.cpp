@@ -146,6 +146,43 @@ TEST_F(WebViewPageTests, TelephoneLinkGoesToTheAddressOpener)
     EXPECT_EQ(webView->url(), server.url("/page"));
 }
 
+// Opens a screen of its own for every tapped link, as the application's link rule does, and refuses it here.
+class LinkOpeningDelegate : public support::RecordingWebDelegate {
+public:
+    std::shared_ptr<ui::WebView> opened;
+    std::shared_ptr<support::RecordingWebDelegate> openedDelegate = std::make_shared<support::RecordingWebDelegate>();
+
+    bool shouldStartLoadWithRequest(ui::WebView& view, const foundation::UrlRequest& request,
+        ui::WebViewNavigationType type) override
+    {
+        RecordingWebDelegate::shouldStartLoadWithRequest(view, request, type);
+        if (type != ui::WebViewNavigationType::LinkClicked)
+            return true;
+        opened = ui::WebView::create({ 0, 20, 320, 548 });
+        opened->setDelegate(openedDelegate);
+        opened->loadRequest(request);
+        return false;
+    }
+};
+
+TEST_F(WebViewPageTests, AScreenOpenedForATappedLinkLoadsItAsThePersonsOwn)
+{
+    server.reply("/links", Reply::html("<title>Links</title><a href='sms:10086' style='display:block;height:40px'>Text us</a>"));
+    auto opening = std::make_shared<LinkOpeningDelegate>();
+    webView->setDelegate(opening);
+    webView->loadRequest(foundation::UrlRequest::withUrl(server.url("/links")));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return opening->ended(); }, 15));
+    foundation::LogCapture log;
+    ASSERT_TRUE(simulator.tapText("Text us"));
+    simulator.settle();
+    ASSERT_TRUE(opening->opened);
+    EXPECT_EQ(simulator.openedURLs(), (std::vector<std::string> { "sms:10086" }));
+    EXPECT_FALSE(log.contains("no one tapped"));
+    // The opened screen's load ends, as a failed one: the engine shows nothing of it.
+    EXPECT_EQ(opening->openedDelegate->events, (Events { "should sms:10086 other", "fail 102" }));
+    EXPECT_FALSE(opening->opened->isLoading());
+}
+
 TEST_F(WebViewPageTests, ScriptStartedCallsAndTextsAreRefusedAndLogged)
 {
     struct Case {
