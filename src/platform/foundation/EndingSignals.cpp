@@ -95,8 +95,8 @@ void install()
         while ((got = ::read(signalPipe[0], &number, 1)) < 0 && errno == EINTR) { }
         if (got != 1)
             return;
-        // GTK on the main thread ends the process itself when its display vanishes from under it, so the clean-ups
-        // run there when they can, between its turns.
+        // The clean-ups end processes that the engine on the main thread drives (and would start again), so they
+        // run there, between its turns; here only when that thread is held in a blocking wait.
         RunLoop::main().post([number] { endBy(number); });
         std::this_thread::sleep_for(std::chrono::seconds(1));
         endBy(number);

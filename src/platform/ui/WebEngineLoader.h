@@ -25,8 +25,8 @@ public:
     static std::string error();
     // Any thread, as the process ends: ends the engine's page processes, then the private display and its files.
     static void shutdown();
-    // Any thread: ends every process of the engine (pages and network) and waits until they are gone (10 s at
-    // most), for a caller about to remove the folders they write into. Web views cannot load afterwards.
+    // Any thread, as the process ends: ends every process of the engine (pages and network) and waits until they
+    // are gone (10 s at most), for a caller about to remove the folders they write into.
     static void endProcesses();
 };
 
