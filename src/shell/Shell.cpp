@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 
 namespace shell {
 
@@ -91,11 +93,13 @@ int Shell::run()
         return 2;
     }
     // Also on a signal: the folder goes on every end. The engine's processes write their caches into the home
-    // until they end, so they end first.
-    const auto removeFolder = [folder] {
-        ui::WebEngineLoader::endProcesses();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+    // until they end, so they end first. A signal beside an orderly end waits until the folder is gone.
+    const auto removeFolder = [folder, removed = std::make_shared<std::once_flag>()] {
+        std::call_once(*removed, [&folder] {
+            ui::WebEngineLoader::endProcesses();
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
     };
     foundation::EndingSignals::addCleanUp(removeFolder);
     m_options.bundle = folder + "/bundle";

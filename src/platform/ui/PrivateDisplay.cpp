@@ -94,8 +94,11 @@ bool writeAuthority(const std::filesystem::path& file)
     return ::close(fd) == 0 && written;
 }
 
+// A second caller (a signal's clean-up beside an orderly end) waits until the folder is gone.
 void removeFolder()
 {
+    static std::mutex removing;
+    std::lock_guard lock(removing);
     State& s = state();
     if (s.folderMade.exchange(false)) {
         std::error_code ignored;
