@@ -4,6 +4,7 @@
 #include "platform/foundation/EndingSignals.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Thread.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/WebEngineLoader.h"
@@ -92,10 +93,12 @@ int Shell::run()
         fail("cannot make a temporary folder");
         return 2;
     }
-    // Also on a signal: the folder goes on every end. The engine's processes write their caches into the home
-    // until they end, so they end first. A signal beside an orderly end waits until the folder is gone.
+    // Also on a signal: the folder goes on every end. The application's background work (a picture being stored)
+    // and the engine's processes write into the home until they end, so they end first. A signal beside an orderly
+    // end waits until the folder is gone.
     const auto removeFolder = [folder, removed = std::make_shared<std::once_flag>()] {
         std::call_once(*removed, [&folder] {
+            foundation::Thread::waitUntilNoneRuns(10);
             ui::WebEngineLoader::endProcesses();
             std::error_code ignored;
             std::filesystem::remove_all(folder, ignored);
