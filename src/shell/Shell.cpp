@@ -1,10 +1,13 @@
 #include "shell/Shell.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/EndingSignals.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Thread.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/WebEngineLoader.h"
 #include "platform/ui/Window.h"
 #include "shell/BundleWriter.h"
 #include "shell/DemoContent.h"
@@ -16,6 +19,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <memory>
+#include <mutex>
 
 namespace shell {
 
@@ -88,18 +93,29 @@ int Shell::run()
         fail("cannot make a temporary folder");
         return 2;
     }
+    // Also on a signal: the folder goes on every end. The application's background work (a picture being stored)
+    // and the engine's processes write into the home until they end, so they end first. A signal beside an orderly
+    // end waits until the folder is gone.
+    const auto removeFolder = [folder, removed = std::make_shared<std::once_flag>()] {
+        std::call_once(*removed, [&folder] {
+            foundation::Thread::waitUntilNoneRuns(10);
+            ui::WebEngineLoader::endProcesses();
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        });
+    };
+    foundation::EndingSignals::addCleanUp(removeFolder);
     m_options.bundle = folder + "/bundle";
     if (m_options.home.empty())
         m_options.home = folder + "/home";
     if (const auto failure = BundleWriter::write(*tree / "resources", m_options.bundle, DemoContent::placeholderHost, server.host())) {
         fail(*failure);
-        std::filesystem::remove_all(folder);
+        removeFolder();
         return 2;
     }
     m_err << "demo server at " << server.baseUrl() << std::endl;
     const int status = runApplication();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
+    removeFolder();
     return status;
 }
 

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <optional>
+#include <sstream>
+#include <string_view>
 
 using testing_shell::PortalChild;
 using support::TemporaryFolder;
@@ -21,13 +23,55 @@ bool waitUntil(const std::function<bool()>& done, double seconds)
     return true;
 }
 
-std::vector<std::string> displayFolders(const std::filesystem::path& temporary)
+std::vector<std::string> foldersNamed(const std::filesystem::path& temporary, std::string_view prefix)
 {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(temporary)) {
         const auto name = entry.path().filename().string();
-        if (name.starts_with("portal-display-"))
+        if (name.starts_with(prefix))
             names.push_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> displayFolders(const std::filesystem::path& temporary)
+{
+    return foldersNamed(temporary, "portal-display-");
+}
+
+// A whole file read with plain calls: a process that ends meanwhile fails the read, which a stream would throw for.
+std::string readProcFile(const std::filesystem::path& file)
+{
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    ::close(fd);
+    return text;
+}
+
+// The command names of the live processes of a session: the X server and the engine's processes that a program
+// leading the session started.
+std::vector<std::string> sessionProcesses(pid_t session)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        const auto stat = readProcFile(entry.path() / "stat");
+        // "PID (NAME) STATE PPID PGRP SESSION ...": the name may hold spaces and parentheses.
+        const auto open = stat.find('(');
+        const auto close = stat.rfind(')');
+        if (open == std::string::npos || close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        long parent = 0, group = 0, sessionId = 0;
+        if (fields >> state >> parent >> group >> sessionId && sessionId == session && state != 'Z')
+            names.push_back(stat.substr(open + 1, close - open - 1));
     }
     return names;
 }
@@ -39,17 +83,7 @@ int serversUsing(const std::filesystem::path& temporary)
     int count = 0;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        // Read with plain calls: a process that ends meanwhile fails the read, which a stream would throw for.
-        const int file = ::open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
-        if (file < 0)
-            continue;
-        std::string line;
-        char buffer[4096];
-        ssize_t got = 0;
-        while ((got = ::read(file, buffer, sizeof buffer)) > 0)
-            line.append(buffer, static_cast<std::size_t>(got));
-        ::close(file);
-        if (line.find(marker) != std::string::npos)
+        if (readProcFile(entry.path() / "cmdline").find(marker) != std::string::npos)
             ++count;
     }
     return count;
@@ -64,23 +98,30 @@ std::map<std::string, std::string> ownTemporaryFolder(const std::filesystem::pat
 
 }
 
-// Every way the program ends takes the private display down with it: the server, its folder, and no engine process
-// left to complain on standard error that the display is gone. Standard input stays open, as a terminal's does.
+// Every way the program ends takes the private display and the demo's folder down with it: the server, the engine's
+// processes, their folders, and no engine process left to complain on standard error that the display is gone.
+// Standard input stays open, as a terminal's does. The program leads a session of its own, as at a terminal, whose
+// Ctrl-C sends SIGINT to the whole foreground process group (the X server and the engine's processes too), and whose
+// closing sends SIGHUP.
 TEST(PortalEndingTests, EveryEndTakesThePrivateDisplayWithIt)
 {
+    enum class Sent { Nothing, ToProcess, ToGroup };
     const struct {
         const char* name;
         std::optional<std::string> script;
         std::string typed;
         int signal;
+        Sent sent;
         int status;
     } cases[] = {
-        { "the script ends", "wait-for 交流中心\nsettle\n", "", 0, 0 },
-        { "quit in the script", "wait-for 交流中心\nsettle\nquit\ntree\n", "", 0, 0 },
-        { "a failed script line", "wait-for 交流中心\ntap-text 不存在\ntree\n", "", 0, 1 },
-        { "quit typed", std::nullopt, "wait-for 交流中心\nsettle\nquit\n", 0, 0 },
-        { "SIGINT", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGINT, 0 },
-        { "SIGTERM", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGTERM, 0 },
+        { "the script ends", "wait-for 交流中心\nsettle\n", "", 0, Sent::Nothing, 0 },
+        { "quit in the script", "wait-for 交流中心\nsettle\nquit\ntree\n", "", 0, Sent::Nothing, 0 },
+        { "a failed script line", "wait-for 交流中心\ntap-text 不存在\ntree\n", "", 0, Sent::Nothing, 1 },
+        { "quit typed", std::nullopt, "wait-for 交流中心\nsettle\nquit\n", 0, Sent::Nothing, 0 },
+        { "SIGINT", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGINT, Sent::ToProcess, 0 },
+        { "SIGTERM", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGTERM, Sent::ToProcess, 0 },
+        { "Ctrl-C at a terminal", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGINT, Sent::ToGroup, 0 },
+        { "the terminal closed", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGHUP, Sent::ToGroup, 0 },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -92,14 +133,18 @@ TEST(PortalEndingTests, EveryEndTakesThePrivateDisplayWithIt)
             ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(script, *test.script));
             arguments.insert(arguments.end(), { "--script", script.string() });
         }
-        PortalChild portal(folder, arguments, ownTemporaryFolder(temporary));
+        PortalChild portal(folder, arguments, ownTemporaryFolder(temporary), testing_shell::PortalSession::Own);
         ASSERT_TRUE(portal.started());
         portal.write(test.typed);
         if (test.signal) {
             ASSERT_TRUE(waitUntil([&] { return !portal.out().empty(); }, 60)) << portal.err();
             ASSERT_EQ(displayFolders(temporary).size(), 1u);
+            ASSERT_EQ(foldersNamed(temporary, "portal-demo-").size(), 1u);
             ASSERT_EQ(serversUsing(temporary), 1);
-            portal.signal(test.signal);
+            if (test.sent == Sent::ToGroup)
+                portal.signalGroup(test.signal);
+            else
+                portal.signal(test.signal);
         }
         const auto status = portal.waitForEnd(60);
         ASSERT_TRUE(status) << "still running; " << portal.err();
@@ -111,6 +156,10 @@ TEST(PortalEndingTests, EveryEndTakesThePrivateDisplayWithIt)
         }
         EXPECT_EQ(displayFolders(temporary), std::vector<std::string>());
         EXPECT_TRUE(waitUntil([&] { return serversUsing(temporary) == 0; }, 10));
+        EXPECT_TRUE(waitUntil([&] { return sessionProcesses(portal.pid()).empty(); }, 30))
+            << testing::PrintToString(sessionProcesses(portal.pid()));
+        // Once nothing of the run is left to write into it.
+        EXPECT_EQ(foldersNamed(temporary, "portal-demo-"), std::vector<std::string>());
         // An engine process that outlived the display would have said so by now.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const auto err = portal.err();

@@ -58,15 +58,20 @@ inline PortalRun runPortal(const TemporaryFolder& folder, const std::string& arg
     return run;
 }
 
+// Whether the program runs in the test's session and process group, or leads a session of its own, as a program
+// started at a terminal leads the terminal's foreground process group.
+enum class PortalSession { Shared, Own };
+
 // The built `portal` program running beside the test, its standard input a pipe the test holds open until it
 // closes it, its output in files of the test's folder. `environment` changes the inherited environment: a variable
 // given an empty value is removed. Ended with SIGKILL if still running when destroyed.
 class PortalChild {
 public:
     PortalChild(const TemporaryFolder& folder, const std::vector<std::string>& arguments,
-        const std::map<std::string, std::string>& environment = {})
+        const std::map<std::string, std::string>& environment = {}, PortalSession session = PortalSession::Shared)
         : m_out(folder.path() / "child-out.txt")
         , m_err(folder.path() / "child-err.txt")
+        , m_session(session)
     {
         std::map<std::string, std::string> variables;
         for (char** entry = environ; *entry; ++entry) {
@@ -104,8 +109,13 @@ public:
         posix_spawn_file_actions_adddup2(&actions, input[0], 0);
         posix_spawn_file_actions_addopen(&actions, 1, m_out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, m_err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (::posix_spawn(&m_pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        if (session == PortalSession::Own)
+            posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+        if (::posix_spawn(&m_pid, argv[0], &actions, &attributes, argv.data(), envp.data()) != 0)
             m_pid = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         ::close(input[0]);
         m_input = input[1];
@@ -115,7 +125,7 @@ public:
     {
         closeInput();
         if (m_pid > 0 && !m_status) {
-            ::kill(m_pid, SIGKILL);
+            ::kill(m_session == PortalSession::Own ? -m_pid : m_pid, SIGKILL);
             ::waitpid(m_pid, nullptr, 0);
         }
     }
@@ -140,6 +150,8 @@ public:
     }
 
     void signal(int number) { ::kill(m_pid, number); }
+    // To every process of its group, as a terminal sends Ctrl-C's SIGINT or its SIGHUP (PortalSession::Own only).
+    void signalGroup(int number) { ::kill(-m_pid, number); }
 
     // The raw wait status once the program has ended, or nothing if it still runs after `seconds`.
     std::optional<int> waitForEnd(double seconds)
@@ -163,6 +175,7 @@ public:
 private:
     std::filesystem::path m_out;
     std::filesystem::path m_err;
+    PortalSession m_session;
     pid_t m_pid = -1;
     int m_input = -1;
     std::optional<int> m_status;

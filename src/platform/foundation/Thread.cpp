@@ -1,11 +1,14 @@
 #include "platform/foundation/Thread.h"
 
+#include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/PendingWork.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <atomic>
 #include <cassert>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace foundation {
@@ -13,6 +16,28 @@ namespace foundation {
 namespace {
 
 std::atomic<int> s_running { 0 };
+
+struct Ending {
+    std::mutex mutex;
+    std::condition_variable ended;
+};
+
+Ending& ending()
+{
+    static NoDestructor<Ending> e;
+    return e.get();
+}
+
+// Under the mutex, so that a waiter cannot miss the last one.
+void stopCounting()
+{
+    Ending& e = ending();
+    {
+        std::lock_guard lock(e.mutex);
+        --s_running;
+    }
+    e.ended.notify_all();
+}
 
 void callOrTerminate(const std::function<void()>& fn) noexcept
 {
@@ -32,11 +57,11 @@ void Thread::detach(std::function<void()> fn)
                 auto work = std::move(fn);
                 callOrTerminate(work);
             }
-            --s_running;
+            stopCounting();
             pending.release();
         }).detach();
     } catch (...) {
-        --s_running;
+        stopCounting();
         throw;
     }
 }
@@ -44,6 +69,13 @@ void Thread::detach(std::function<void()> fn)
 void Thread::global(std::function<void()> fn)
 {
     detach(std::move(fn));
+}
+
+bool Thread::waitUntilNoneRuns(double timeoutSeconds)
+{
+    Ending& e = ending();
+    std::unique_lock lock(e.mutex);
+    return e.ended.wait_for(lock, std::chrono::duration<double>(timeoutSeconds), [] { return s_running.load() == 0; });
 }
 
 int Thread::runningCount()

@@ -11,6 +11,9 @@ public:
     static void detach(std::function<void()> fn);
     // Runs fn in the background, as work sent to a global queue; same contract as detach().
     static void global(std::function<void()> fn);
+    // Any thread but a detached one: waits, at most timeoutSeconds, until no detached thread runs, running nothing
+    // meanwhile; true when none does.
+    static bool waitUntilNoneRuns(double timeoutSeconds);
     // How many detached threads are running now. Any thread.
     static int runningCount();
     // Main thread: waits, in real time and at most timeoutSeconds, until no detached thread runs, no other

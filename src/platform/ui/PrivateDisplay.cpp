@@ -1,7 +1,7 @@
 #include "platform/ui/PrivateDisplay.h"
 
+#include "platform/foundation/EndingSignals.h"
 #include "platform/foundation/NoDestructor.h"
-#include "platform/foundation/RunLoop.h"
 
 #include <array>
 #include <atomic>
@@ -20,7 +20,6 @@
 #include <random>
 #include <sys/prctl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace ui {
@@ -95,8 +94,11 @@ bool writeAuthority(const std::filesystem::path& file)
     return ::close(fd) == 0 && written;
 }
 
+// A second caller (a signal's clean-up beside an orderly end) waits until the folder is gone.
 void removeFolder()
 {
+    static std::mutex removing;
+    std::lock_guard lock(removing);
     State& s = state();
     if (s.folderMade.exchange(false)) {
         std::error_code ignored;
@@ -149,59 +151,13 @@ void removeStaleFolders(const std::filesystem::path& temporary)
     }
 }
 
-int signalPipe[2] = { -1, -1 };
-pid_t signalOwner = -1;
-
-void onSignal(int number)
+// On a signal that ends the process: the engine's page processes and the folder go first; the server follows
+// by its parent-death signal once the process is gone, since GTK would end the process at once if it saw the
+// server go before.
+void cleanUpBeforeSignalEnd()
 {
-    // A child between fork and exec (the server starting) shares the pipe: the signal is its own, to end it.
-    if (::getpid() != signalOwner) {
-        ::signal(number, SIG_DFL);
-        ::raise(number);
-        return;
-    }
-    const int saved = errno;
-    const auto byte = static_cast<unsigned char>(number);
-    [[maybe_unused]] auto written = ::write(signalPipe[1], &byte, 1);
-    errno = saved;
-}
-
-// SIGINT and SIGTERM end the process as they would, once the engine's page processes have ended and the folder is
-// gone. A handler the program set itself, or an ignored signal, is left as it is.
-void catchEndingSignals()
-{
-    if (::pipe2(signalPipe, O_CLOEXEC) != 0)
-        return;
-    signalOwner = ::getpid();
-    std::thread([] {
-        unsigned char number = 0;
-        ssize_t got = 0;
-        while ((got = ::read(signalPipe[0], &number, 1)) < 0 && errno == EINTR) { }
-        if (got != 1)
-            return;
-        // GTK on the main thread ends the process itself when it sees an engine process or the server vanish, so the
-        // main thread ends the engine's processes and then the process, the server following by its parent-death
-        // signal. Only when the main thread does not come to it (a blocking wait) does this thread.
-        const auto end = [number] {
-            endDrawingProcesses();
-            removeFolder();
-            std::signal(number, SIG_DFL);
-            std::raise(number);
-        };
-        foundation::RunLoop::main().post(end);
-        std::this_thread::sleep_for(std::chrono::seconds(1));
-        end();
-    }).detach();
-    for (int number : { SIGINT, SIGTERM }) {
-        struct sigaction current {};
-        if (::sigaction(number, nullptr, &current) != 0 || current.sa_handler != SIG_DFL)
-            continue;
-        struct sigaction action {};
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        ::sigaction(number, &action, nullptr);
-    }
+    endDrawingProcesses();
+    removeFolder();
 }
 
 }
@@ -230,7 +186,7 @@ bool PrivateDisplay::start(std::function<void()> beforeStop)
         registered = true;
         // Tests leave through exit(); the shell calls stop() before it leaves through _Exit.
         std::atexit(stopServer);
-        catchEndingSignals();
+        foundation::EndingSignals::addCleanUp(cleanUpBeforeSignalEnd);
     }
     std::string pattern = (temporary / (std::string(folderPrefix) + std::to_string(::getpid()) + "-XXXXXX")).string();
     if (!::mkdtemp(pattern.data())) {
@@ -263,12 +219,13 @@ bool PrivateDisplay::start(std::function<void()> beforeStop)
         return false;
     }
     if (child == 0) {
-        // Only async-signal-safe calls from here on. The server ends with the thread that started it.
-        for (int number : { SIGINT, SIGTERM }) {
-            struct sigaction current {};
-            if (::sigaction(number, nullptr, &current) == 0 && current.sa_handler == onSignal)
-                ::signal(number, SIG_DFL);
-        }
+        // Only async-signal-safe calls from here on. A group of its own: a terminal's Ctrl-C or hang-up goes to
+        // its foreground group, and the server must outlive that signal until the clean-up has run. It ends with
+        // the thread that started it.
+        ::setpgid(0, 0);
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
             ::_exit(127);
@@ -283,6 +240,8 @@ bool PrivateDisplay::start(std::function<void()> beforeStop)
         ::_exit(127);
     }
     ::close(fds[1]);
+    // Also here, so that no signal to this group reaches the server before the child has moved itself.
+    ::setpgid(child, child);
     s.server = child;
     s.readEnd = fds[0];
     return true;

@@ -1,5 +1,6 @@
 #include "platform/ui/WebEngineLoader.h"
 
+#include "platform/foundation/EndingSignals.h"
 #include "platform/foundation/LoadableModule.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NoDestructor.h"
@@ -12,12 +13,18 @@
 #include "platform/ui/WebView.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <optional>
+#include <poll.h>
+#include <sstream>
+#include <sys/syscall.h>
 #include <utility>
 #include <vector>
 #include <unistd.h>
@@ -176,6 +183,9 @@ bool finishStep(State& s)
         if (preparation.create) {
             if (needsPrivateDisplay())
                 PrivateDisplay::exportEnvironment();
+            // The engine starts its processes from this thread: a terminal's Ctrl-C then does not end them under
+            // the engine, which would start them again while the process cleans up.
+            foundation::EndingSignals::blockOnThisThread();
             engine = preparation.create(configurationFor(preparation), &error);
         }
         if (!engine)
@@ -294,6 +304,42 @@ WebEngine* WebEngineLoader::engine()
     }
     finishNow(s);
     return s.engine;
+}
+
+void WebEngineLoader::endProcesses()
+{
+    // The engine's processes are this process's children. A pidfd names each one even once the engine's child
+    // watch has reaped it, and becomes readable when it has ended.
+    std::vector<int> ending;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        const auto children = foundation::Sandbox::readTextFile(task.path() / "children");
+        std::istringstream pids(children.value_or(""));
+        pid_t child = 0;
+        while (pids >> child) {
+            const int process = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+            if (process < 0)
+                continue;
+            std::error_code unreadable;
+            const auto program = std::filesystem::read_symlink("/proc/" + std::to_string(child) + "/exe", unreadable);
+            if (!unreadable && program.filename().string().starts_with("WebKit")
+                && ::syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0) == 0) {
+                ending.push_back(process);
+            } else {
+                ::close(process);
+            }
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (const int process : ending) {
+        pollfd ended { process, POLLIN, 0 };
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (::poll(&ended, 1, static_cast<int>(std::max<std::int64_t>(0, left.count()))) >= 0 || errno != EINTR)
+                break;
+        }
+        ::close(process);
+    }
 }
 
 void WebEngineLoader::shutdown()

@@ -26,6 +26,9 @@ public:
     // Any thread, as the process ends: with a private display, ends the engine's page processes that draw on it,
     // then the display and its files; on the session's display it ends nothing.
     static void shutdown();
+    // Any thread, as the process ends: ends every process of the engine (pages and network) and waits until they
+    // are gone (10 s at most), for a caller about to remove the folders they write into.
+    static void endProcesses();
 };
 
 }

@@ -51,6 +51,29 @@ TEST_F(ThreadTest, WaitForIdleGivesUpWhileAThreadStillRuns)
     EXPECT_TRUE(Thread::waitForIdle(10));
 }
 
+// As a process that ends waits for its background work: the last thread ending ends the wait, and nothing of the
+// main queue runs meanwhile.
+TEST_F(ThreadTest, WaitUntilNoneRunsWaitsForTheLastThreadWithoutRunningTheMainQueue)
+{
+    Semaphore release;
+    std::atomic<bool> posted = false;
+    bool ran = false;
+    Thread::detach([&] {
+        release.wait();
+        RunLoop::main().post([&ran] { ran = true; });
+        posted = true;
+    });
+    // Short against the ceiling below: the thread cannot end before it is released.
+    EXPECT_FALSE(Thread::waitUntilNoneRuns(0.05));
+    release.signal();
+    EXPECT_TRUE(Thread::waitUntilNoneRuns(30));
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(Thread::runningCount(), 0);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(Thread::waitForIdle(10));
+    EXPECT_TRUE(ran);
+}
+
 TEST_F(ThreadTest, DetachedClosureIsReleasedBeforeTheThreadStopsCounting)
 {
     auto token = std::make_shared<int>(0);
