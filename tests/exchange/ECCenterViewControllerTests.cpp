@@ -11,6 +11,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "support/Pictures.h"
+#include "support/WaitCeiling.h"
 
 using namespace lists_testing;
 using graphics::Rect;
@@ -203,7 +204,7 @@ TEST(ECCenterViewControllerTests, SendUploadsPicturesThenPostsTheEncodedForm)
     EXPECT_EQ(composer->Activity()->InfoLabel()->text(), "照片正上传中......");
     composer->publicpostdata();
     EXPECT_EQ(composer->Activity()->InfoLabel()->text(), "正上传数据......");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.alerts().empty(); }, 5));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.alerts().empty(); }, support::waitCeiling));
     EXPECT_TRUE(composer->Activity()->isHidden());
 
     auto uploads = w.requests("img");
@@ -237,7 +238,7 @@ TEST(ECCenterViewControllerTests, SendUploadsPicturesThenPostsTheEncodedForm)
     EXPECT_EQ(alerts[0].buttons, (std::vector<std::string> { "取消上传", "重新上传" }));
     w.setReplies("http://pics.test/up/b.jpg", "0");
     ASSERT_TRUE(w.simulator.alertTap("重新上传"));
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("replay").size() == 2; }, 5));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("replay").size() == 2; }, support::waitCeiling));
     w.simulator.wait(0.1);
     EXPECT_EQ(w.requests("img").size(), 2u);
     EXPECT_EQ(w.requests("replay")[1].param("content").value_or(""),
@@ -312,7 +313,7 @@ TEST(ECCenterViewControllerTests, WhileASendWaitsForItsFixTheOverlayCoversTheScr
     EXPECT_EQ(overlay->InfoLabel()->text(), "正上传数据......");
 
     composer->didUpdateToLocation(*kits::LocationManager::create(), ui::LocationFix { 31.2, 121.4 });
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, 5));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, support::waitCeiling));
     EXPECT_EQ(w.requests("add")[0].param("content").value_or(""),
         "你好<br/><img src=\"http://pics.test/up/a_s_s.jpg\" data-src=\"http://pics.test/up/a_s.jpg\" />");
     EXPECT_TRUE(overlay->isHidden());
@@ -326,7 +327,7 @@ TEST(ECCenterViewControllerTests, AnUploadTheServerRefusesLeavesItsPictureOutOfT
     // An error page is no picture address, however it reads.
     w.setReplies("<html>Server Error</html>", "0", 500);
     w.send(*composer, "hello");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, 5));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, support::waitCeiling));
     EXPECT_EQ(w.requests("img").size(), 1u);
     EXPECT_EQ(w.requests("add")[0].param("content").value_or(""), "hello");
 }
@@ -337,9 +338,9 @@ TEST(ECCenterViewControllerTests, APostTheServerDoesNotAnswerInTimeGivesUpWithou
     ComposerWorld w;
     auto composer = w.open();
     // Answers "0" (success), but later than the post waits.
-    w.blocks.server().delay("/163/ExchangeCenter.aspx", 4);
+    w.blocks.server().delay("/163/ExchangeCenter.aspx", support::hungReplyDelay);
     w.send(*composer, "hello");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return composer->Activity()->isHidden(); }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return composer->Activity()->isHidden(); }, support::waitCeiling));
     EXPECT_TRUE(w.simulator.alerts().empty());
     EXPECT_NE(w.app->backType(), std::optional<std::string>("yes"));
 }

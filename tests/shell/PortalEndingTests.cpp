@@ -1,4 +1,5 @@
 #include "PortalProcess.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -75,12 +76,12 @@ TEST(PortalEndingTests, EveryEndTakesThePrivateDisplayWithIt)
         int signal;
         int status;
     } cases[] = {
-        { "the script ends", "wait-for 交流中心\nsettle\n", "", 0, 0 },
-        { "quit in the script", "wait-for 交流中心\nsettle\nquit\ntree\n", "", 0, 0 },
-        { "a failed script line", "wait-for 交流中心\ntap-text 不存在\ntree\n", "", 0, 1 },
-        { "quit typed", std::nullopt, "wait-for 交流中心\nsettle\nquit\n", 0, 0 },
-        { "SIGINT", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGINT, 0 },
-        { "SIGTERM", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGTERM, 0 },
+        { "the script ends", "wait-for 交流中心 60\nsettle\n", "", 0, 0 },
+        { "quit in the script", "wait-for 交流中心 60\nsettle\nquit\ntree\n", "", 0, 0 },
+        { "a failed script line", "wait-for 交流中心 60\ntap-text 不存在\ntree\n", "", 0, 1 },
+        { "quit typed", std::nullopt, "wait-for 交流中心 60\nsettle\nquit\n", 0, 0 },
+        { "SIGINT", std::nullopt, "wait-for 交流中心 60\nsettle\ntree\n", SIGINT, 0 },
+        { "SIGTERM", std::nullopt, "wait-for 交流中心 60\nsettle\ntree\n", SIGTERM, 0 },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -96,12 +97,12 @@ TEST(PortalEndingTests, EveryEndTakesThePrivateDisplayWithIt)
         ASSERT_TRUE(portal.started());
         portal.write(test.typed);
         if (test.signal) {
-            ASSERT_TRUE(waitUntil([&] { return !portal.out().empty(); }, 60)) << portal.err();
+            ASSERT_TRUE(waitUntil([&] { return !portal.out().empty(); }, support::waitCeiling)) << portal.err();
             ASSERT_EQ(displayFolders(temporary).size(), 1u);
             ASSERT_EQ(serversUsing(temporary), 1);
             portal.signal(test.signal);
         }
-        const auto status = portal.waitForEnd(60);
+        const auto status = portal.waitForEnd(support::waitCeiling);
         ASSERT_TRUE(status) << "still running; " << portal.err();
         if (test.signal) {
             EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == test.signal) << *status << "\n" << portal.err();
@@ -110,7 +111,7 @@ TEST(PortalEndingTests, EveryEndTakesThePrivateDisplayWithIt)
             EXPECT_EQ(WEXITSTATUS(*status), test.status) << portal.err();
         }
         EXPECT_EQ(displayFolders(temporary), std::vector<std::string>());
-        EXPECT_TRUE(waitUntil([&] { return serversUsing(temporary) == 0; }, 10));
+        EXPECT_TRUE(waitUntil([&] { return serversUsing(temporary) == 0; }, support::waitCeiling));
         // An engine process that outlived the display would have said so by now.
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const auto err = portal.err();
@@ -138,8 +139,8 @@ TEST(PortalEndingTests, TheNextStartRemovesAFolderItsProcessLeftBehind)
     }
 
     PortalChild portal(folder, { "demo" }, ownTemporaryFolder(temporary));
-    portal.write("wait-for 交流中心\nquit\n");
-    const auto status = portal.waitForEnd(60);
+    portal.write("wait-for 交流中心 60\nquit\n");
+    const auto status = portal.waitForEnd(support::waitCeiling);
     ASSERT_TRUE(status) << portal.err();
     EXPECT_EQ(*status, 0) << portal.err();
     auto left = displayFolders(temporary);
