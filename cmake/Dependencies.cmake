@@ -9,7 +9,6 @@ pkg_check_modules(CRYPTO REQUIRED IMPORTED_TARGET libcrypto)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(ZBAR REQUIRED IMPORTED_TARGET zbar)
-pkg_check_modules(DUKTAPE REQUIRED IMPORTED_TARGET duktape)
 # Tests only: they draw the code pictures that the reader scans.
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 # The flags matter: without them httplib's classes change size between translation units.

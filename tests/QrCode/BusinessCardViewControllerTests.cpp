@@ -108,7 +108,7 @@ TEST_F(CardTest, SavingAsksFirstAndAddsAContactEachTime)
         EXPECT_EQ(names().size(), static_cast<std::size_t>(save));
     }
     auto people = kits::AddressBook::allPeople();
-    ASSERT_FALSE(people.empty());
+    ASSERT_EQ(people.size(), 2u);
     EXPECT_EQ(people[0].firstName, "张三");
     EXPECT_EQ(people[0].phones, (std::vector<kits::LabeledValue> { { kits::ContactLabel::Mobile, "13800138000" } }));
     EXPECT_EQ(people[0].emails, (std::vector<kits::LabeledValue> { { kits::ContactLabel::Work, "zs@example.com" } }));

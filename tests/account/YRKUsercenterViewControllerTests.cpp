@@ -22,6 +22,7 @@
 #include "support/ClosedPort.h"
 #include "support/ContentServer.h"
 #include "support/Simulator.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -300,8 +301,8 @@ TEST_F(UsercenterTest, AFailedLoginShowsTheServersTextOrNothingAndStoresNothing)
         { "not JSON", Reply::html("<html>busy</html>"), "" },
         { "no error list", Reply::json(R"({"Table":[]})"), "" },
         { "no reply", std::nullopt, "" },
-        // A success, but only after five seconds: far beyond the shortened limit.
-        { "no reply in time", Reply::json(R"({"error":[{"Text":"登录成功","userid":"77"}]})"), "", 5 },
+        // A success, but far beyond the shortened limit.
+        { "no reply in time", Reply::json(R"({"error":[{"Text":"登录成功","userid":"77"}]})"), "", support::hungReplyDelay },
     };
     testing_app::ShortRequestTimeouts shortTimeouts;
     launch();
@@ -439,7 +440,7 @@ TEST_F(UsercenterTest, AvatarUploadThroughThePicker)
     ASSERT_TRUE(picker->pick(picture.string()));
     EXPECT_FALSE(screen.XTVIEW()->isHidden());
     EXPECT_TRUE(sim.findView("加载中..."));
-    ASSERT_TRUE(server.waitForRequests(1, 5));
+    ASSERT_TRUE(server.waitForRequests(1, support::waitCeiling));
     sim.settle();
     sim.wait(1);
     EXPECT_TRUE(screen.XTVIEW()->isHidden());

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <stdexcept>
 
 using foundation::UserDefaults;
 using support::Reply;
@@ -72,6 +73,8 @@ protected:
         sim.wait(1);
         auto* screen = dynamic_cast<registeredViewController*>(tabNavigation().topViewController());
         EXPECT_TRUE(screen);
+        if (!screen)
+            throw std::runtime_error("the screen did not open");
         return *screen;
     }
 
@@ -79,6 +82,8 @@ protected:
     {
         auto* found = screen.view()->viewWithTag<ui::TextField>(tag);
         EXPECT_TRUE(found) << tag;
+        if (!found)
+            throw std::runtime_error("missing field");
         return *found;
     }
 

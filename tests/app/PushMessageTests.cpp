@@ -7,6 +7,7 @@
 #include "platform/ui/NavigationController.h"
 #include "support/ClosedPort.h"
 #include "support/ContentServer.h"
+#include "support/WaitCeiling.h"
 #include "web/RQNewsListViewController.h"
 
 #include "platform/foundation/RunLoop.h"
@@ -201,7 +202,7 @@ TEST(PushMessageTests, ARegistrationTheServerNeverAnswersGivesUp)
     world.launch();
     ShortRequestTimeouts shortTimeouts;
     // Far beyond the shortened limit, as a server that never answers is beyond the real one.
-    world.server.delay(registrationPath, 30);
+    world.server.delay(registrationPath, support::hungReplyDelay);
     foundation::LogCapture log;
     world.launch();
     EXPECT_EQ(world.registrations().size(), 2u);

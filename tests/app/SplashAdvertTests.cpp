@@ -5,6 +5,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
 #include "support/ContentServer.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -283,9 +284,9 @@ TEST(SplashAdvertTests, AnAdvertAddressTheServerDoesNotAnswerInTimeLeavesTheLaun
     world.server.reply("/ad/a.png", Reply::bytes(png(graphics::Color::red()), "image/png"));
     world.launch();
     ShortRequestTimeouts shortTimeouts;
-    // It would name a picture, but only after five seconds: far beyond the launch's shortened limit.
+    // It would name a picture, but far beyond the launch's shortened limit.
     world.nameAdvert("/ad/a.png");
-    world.server.delay("/api.aspx", "image", 5);
+    world.server.delay("/api.aspx", "image", support::hungReplyDelay);
     world.launch();
     EXPECT_TRUE(world.frameShown());
     EXPECT_TRUE(UserDefaults::standard().boolForKey("kong")) << "no advert address came";

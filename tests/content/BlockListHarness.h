@@ -13,6 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "support/ContentServer.h"
 #include "support/Simulator.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ public:
         m_gate.notify_all();
     }
     // Waits until `count` page-1 requests wait at the gate; false on time-out.
-    bool waitUntilHeld(int count = 1, double seconds = 5)
+    bool waitUntilHeld(int count = 1, double seconds = support::waitCeiling)
     {
         std::unique_lock lock(m_mutex);
         return m_gate.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_held >= count; });

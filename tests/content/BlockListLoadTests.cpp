@@ -2,6 +2,7 @@
 #include "../app/LaunchHelpers.h"
 
 #include "platform/ui/AlertPresenter.h"
+#include "support/WaitCeiling.h"
 
 #include <cstdint>
 #include <functional>
@@ -404,7 +405,7 @@ TEST_F(BlockListLoadTests, SlowServerNeverHoldsTheMainThreadOnABackgroundLoad)
     w.launch(newsAndProducts);
     auto list = w.openTab(1);
     // The tab came up while its page 1 is still on the way.
-    ASSERT_TRUE(w.blocks.server().waitForRequests(1, 5));
+    ASSERT_TRUE(w.blocks.server().waitForRequests(1, support::waitCeiling));
     EXPECT_TRUE(list->Stitle().empty());
     EXPECT_EQ(shownRows(*list), 0);
     EXPECT_TRUE(list->isViewLoaded());

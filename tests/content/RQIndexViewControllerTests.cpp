@@ -15,6 +15,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/TableViewCell.h"
 #include "web/RQNewsListViewController.h"
+#include "support/WaitCeiling.h"
 
 using namespace lists_testing;
 
@@ -331,7 +332,7 @@ TEST(RQIndexViewControllerTests, SixSecondWarningWhenNoRowHasArrived)
     }
     HomeWorld w;
     w.launch({ { "新闻", "news", "101" }, home });
-    w.blocks.server().delay("/api.aspx", "new", 1.0);
+    w.blocks.server().delay("/api.aspx", "new", support::hungReplyDelay);
     w.app->varexTabBarCon()->setSelectedIndex(1);
     auto screen = std::dynamic_pointer_cast<RQIndexViewController>(navigationControllerOf(w.app->ctrlArr()[1])->viewControllers().front());
     ASSERT_TRUE(screen);
@@ -342,6 +343,7 @@ TEST(RQIndexViewControllerTests, SixSecondWarningWhenNoRowHasArrived)
     EXPECT_EQ(alerts[0].message, "当前网络不稳定，请检查网络连接");
     EXPECT_EQ(alerts[0].buttons, std::vector<std::string> { "确定" });
     // The rows still fill the carousel when they come.
+    w.blocks.server().delay("/api.aspx", "new", 0);
     w.simulator.settle();
     EXPECT_EQ(screen->imageFrame()->imageItems().size(), 3u);
 }

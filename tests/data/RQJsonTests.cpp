@@ -3,6 +3,7 @@
 #include "platform/foundation/Url.h"
 #include "support/ClosedPort.h"
 #include "support/ContentServer.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,7 @@ TEST_F(RQJsonTest, MissingSettingsAndUnreachableServersGiveNull)
     partial.json("1", m_server.url("/api/json.aspx?type=AppNewBlocks"));
     EXPECT_EQ(lastQuery(), "/api/json.aspx?type=AppNewBlocks&page=1&pagesize=(null)");
     EXPECT_EQ(partial.newsUpdatajosn(Value(), Value()), "1");
+    ASSERT_FALSE(m_server.requests().empty());
     auto query = m_server.requests().back().queryMap;
     EXPECT_EQ(query["st"], "(null)");
     EXPECT_EQ(query["blocks_id"], "(null)");
@@ -207,9 +209,9 @@ TEST_F(RQJsonTest, ARequestTheServerDoesNotAnswerInTimeGivesNothing)
 {
     testing_app::ShortRequestTimeouts shortTimeouts;
     RQJson fetcher(settings(), entries());
-    // A full reply, but only after five seconds: far beyond every shortened limit.
+    // A full reply, but far beyond every shortened limit.
     m_server.reply("/api/json.aspx", Reply::json(R"({"Table":[{"iconurl":"http://p/a.png","id":1}],"Table1":[{"pagecount":"3"}]})"));
-    m_server.delay("/api/json.aspx", 5);
+    m_server.delay("/api/json.aspx", support::hungReplyDelay);
     auto list = m_server.url("/api/json.aspx?type=AppNewBlocks&apps_id=7&blocks_id=2");
     // All at once, each on its own thread, so that the test waits for the limit once.
     auto picture = std::async(std::launch::async, [&] { return fetcher.json1(); });

@@ -12,6 +12,7 @@
 #include "platform/ui/Window.h"
 #include "support/ClosedPort.h"
 #include "support/Pictures.h"
+#include "support/WaitCeiling.h"
 
 using namespace lists_testing;
 using graphics::Rect;
@@ -207,7 +208,7 @@ TEST(ECCenterViewControllerTests, SendUploadsPicturesThenPostsTheEncodedForm)
     EXPECT_EQ(composer->Activity()->InfoLabel()->text(), "照片正上传中......");
     composer->publicpostdata();
     EXPECT_EQ(composer->Activity()->InfoLabel()->text(), "正上传数据......");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.alerts().empty(); }, 5));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.alerts().empty(); }, support::waitCeiling));
     EXPECT_TRUE(composer->Activity()->isHidden());
 
     auto uploads = w.requests("img");
@@ -241,7 +242,7 @@ TEST(ECCenterViewControllerTests, SendUploadsPicturesThenPostsTheEncodedForm)
     EXPECT_EQ(alerts[0].buttons, (std::vector<std::string> { "取消上传", "重新上传" }));
     w.setReplies("http://pics.test/up/b.jpg", "0");
     ASSERT_TRUE(w.simulator.alertTap("重新上传"));
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("replay").size() == 2; }, 5));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("replay").size() == 2; }, support::waitCeiling));
     w.simulator.wait(0.1);
     EXPECT_EQ(w.requests("img").size(), 2u);
     EXPECT_EQ(w.requests("replay")[1].param("content").value_or(""),
@@ -316,7 +317,7 @@ TEST(ECCenterViewControllerTests, WhileASendWaitsForItsFixTheOverlayCoversTheScr
     EXPECT_EQ(overlay->InfoLabel()->text(), "正上传数据......");
 
     composer->didUpdateToLocation(*kits::LocationManager::create(), ui::LocationFix { 31.2, 121.4 });
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, 5));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, support::waitCeiling));
     EXPECT_EQ(w.requests("add")[0].param("content").value_or(""),
         "你好<br/><img src=\"http://pics.test/up/a_s_s.jpg\" data-src=\"http://pics.test/up/a_s.jpg\" />");
     EXPECT_TRUE(overlay->isHidden());
@@ -354,7 +355,7 @@ TEST(ECCenterViewControllerTests, AFailedUploadStopsTheSendBeforeThePostAndItsRe
         w.setReplies(c.reply, "0", c.status);
         w.blocks.server().delay("/163/ExchangeCenter.aspx", c.delay);
         w.send(*composer, "hello");
-        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.alerts().empty(); }, 20));
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.alerts().empty(); }, support::waitCeiling));
         auto alerts = w.simulator.alerts();
         ASSERT_EQ(alerts.size(), 1u);
         EXPECT_EQ(alerts[0].title, "温馨提示");
@@ -373,7 +374,7 @@ TEST(ECCenterViewControllerTests, AFailedUploadStopsTheSendBeforeThePostAndItsRe
         w.setReplies("http://pics.test/up/b_s.jpg", "0");
         w.blocks.server().clearRequests();
         ASSERT_TRUE(w.simulator.alertTap("重新上传"));
-        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, 20));
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.requests("add").size() == 1; }, support::waitCeiling));
         EXPECT_EQ(w.requests("img").size(), 2u);
         const std::string tag = "<img src=\"http://pics.test/up/b_s.jpg\" data-src=\"http://pics.test/up/b.jpg\" />";
         EXPECT_EQ(w.requests("add")[0].param("content").value_or(""), "hello<br/>" + tag + tag);
@@ -386,9 +387,9 @@ TEST(ECCenterViewControllerTests, APostTheServerDoesNotAnswerInTimeGivesUpWithou
     ComposerWorld w;
     auto composer = w.open();
     // Answers "0" (success), but later than the post waits.
-    w.blocks.server().delay("/163/ExchangeCenter.aspx", 4);
+    w.blocks.server().delay("/163/ExchangeCenter.aspx", support::hungReplyDelay);
     w.send(*composer, "hello");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return composer->Activity()->isHidden(); }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return composer->Activity()->isHidden(); }, support::waitCeiling));
     EXPECT_TRUE(w.simulator.alerts().empty());
     EXPECT_NE(w.app->backType(), std::optional<std::string>("yes"));
 }

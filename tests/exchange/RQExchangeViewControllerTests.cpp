@@ -13,6 +13,7 @@
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 #include "web/WebLoadingCover.h"
+#include "support/WaitCeiling.h"
 
 using namespace lists_testing;
 using graphics::Rect;
@@ -59,7 +60,7 @@ public:
 
     bool loaded(RQExchangeViewController& page)
     {
-        return foundation::RunLoop::main().runUntil([&] { return page.webView() && !page.isLoading() && !page.webView()->isLoading() && page.webView()->isUserInteractionEnabled(); }, 20);
+        return foundation::RunLoop::main().runUntil([&] { return page.webView() && !page.isLoading() && !page.webView()->isLoading() && page.webView()->isUserInteractionEnabled(); }, support::waitCeiling);
     }
     void click(RQExchangeViewController& page, const std::string& id)
     {
@@ -118,7 +119,7 @@ TEST(RQExchangeViewControllerTests, EntryPageAndBackButtonOnlyAfterTheFifthEntry
     EXPECT_TRUE(hasBackButton(*exchange->view()));
     ASSERT_TRUE(w.simulator.tapText("返回"));
     w.simulator.wait(0.5);
-    EXPECT_EQ(navigation.viewControllers().size(), 1u);
+    ASSERT_EQ(navigation.viewControllers().size(), 1u);
     EXPECT_EQ(navigation.viewControllers().front(), page);
 }
 
@@ -219,7 +220,7 @@ TEST(RQExchangeViewControllerTests, ReplyLinkPresentsTheComposerAndHidesTheTabBa
     auto tabBar = w.app->varexTabBarCon()->tabBar();
     double shownY = tabBar->frame().y();
     w.click(*page, "reply");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return ExchangeWorld::composer(*page) != nullptr; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return ExchangeWorld::composer(*page) != nullptr; }, support::waitCeiling));
     auto composer = ExchangeWorld::composer(*page);
     EXPECT_EQ(composer->selftype(), "replay");
     EXPECT_EQ(composer->selfid(), "3107");
@@ -243,7 +244,7 @@ TEST(RQExchangeViewControllerTests, PhotoListsOpenTheBrowserOverTheWindow)
     const auto windowViews = window->subviews().size();
 
     w.click(*page, "three");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->photoBrowser() != nullptr; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->photoBrowser() != nullptr; }, support::waitCeiling));
     auto browser = page->photoBrowser();
     EXPECT_EQ(page->imgConArray(), (std::vector<std::string> { a, b, c }));
     EXPECT_EQ(browser->numID(), 1);
@@ -273,14 +274,14 @@ TEST(RQExchangeViewControllerTests, PhotoListsOpenTheBrowserOverTheWindow)
 
     // A list without a match opens on the previous list's start index.
     w.click(*page, "nomatch");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->photoBrowser() != nullptr; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->photoBrowser() != nullptr; }, support::waitCeiling));
     EXPECT_EQ(page->imgConArray(), (std::vector<std::string> { c, a }));
     EXPECT_EQ(page->photoBrowser()->numID(), 1);
     page->photoBrowser()->goHome();
 
     // Text that is not JSON gives an empty list and a browser without photos.
     w.click(*page, "broken");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->photoBrowser() != nullptr; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->photoBrowser() != nullptr; }, support::waitCeiling));
     EXPECT_TRUE(page->imgConArray().empty());
     EXPECT_EQ(page->numberOfPhotosInPhotoBrowser(*page->photoBrowser()), 0u);
     EXPECT_EQ(page->numId(), 1);
@@ -327,7 +328,9 @@ TEST(RQExchangeViewControllerTests, PhotoListEntriesWithoutAnAddressAreSkipped)
     std::string json = R"({"root":[{"url":"u1"},{"title":"x"},{"url":7},{"url":"u2"}],"curimg":"u2"})";
     EXPECT_FALSE(w.shouldLoad(*page, "protocol://" + foundation::percentEscapeFormValue(json)));
     EXPECT_EQ(page->imgConArray(), (std::vector<std::string> { "u1", "u2" }));
+    ASSERT_TRUE(page->photoBrowser());
     EXPECT_EQ(page->photoBrowser()->numID(), 1);
+    ASSERT_FALSE(page->imagePhoto().empty());
     EXPECT_EQ(page->imagePhoto().back()->caption().value_or("-"), ":2/2");
 }
 
@@ -348,10 +351,10 @@ TEST(RQExchangeViewControllerTests, ReloadsTheFirstPageAfterAPostOnEveryAppearan
 
     // The user goes on to the next page, then posts successfully.
     w.click(*page, "next");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.pageRequests().size() == 2; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.pageRequests().size() == 2; }, support::waitCeiling));
     ASSERT_TRUE(w.loaded(*page));
     w.click(*page, "add");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return ExchangeWorld::composer(*page) != nullptr; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return ExchangeWorld::composer(*page) != nullptr; }, support::waitCeiling));
     w.simulator.wait(0.5);
     w.app->setBackType("yes");
     ExchangeWorld::composer(*page)->dismissViewControllerAnimated(false);
@@ -380,14 +383,15 @@ TEST(RQExchangeViewControllerTests, PullDownReloadsTheFirstPageAndNeverTwice)
     EXPECT_TRUE(header->lastUpdatedText().starts_with("最后更新时间: "));
 
     w.click(*page, "next");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.pageRequests().size() == 2; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return w.pageRequests().size() == 2; }, support::waitCeiling));
     ASSERT_TRUE(w.loaded(*page));
-    w.blocks.server().delay("/phone/ExchangeCenter.aspx", 2);
+    w.blocks.server().delay("/phone/ExchangeCenter.aspx", support::hungReplyDelay);
     ASSERT_TRUE(w.simulator.pullDown());
     EXPECT_EQ(header->statusText(), "正在刷新");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->isLoading(); }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->isLoading(); }, support::waitCeiling));
     // A second pull while the load runs starts nothing.
     w.simulator.pullDown();
+    w.blocks.server().delay("/phone/ExchangeCenter.aspx", 0);
     ASSERT_TRUE(w.loaded(*page));
     auto requests = w.pageRequests();
     ASSERT_EQ(requests.size(), 3u);
@@ -406,7 +410,7 @@ TEST(RQExchangeViewControllerTests, FailedLoadClosesTheHeaderButKeepsThePageUnto
     w.blocks.server().stop();
     auto page = RQExchangeViewController::create(address, 1, "9");
     navigationControllerOf(w.app->ctrlArr().at(0))->pushViewController(page, false);
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return log.contains("exchange page failed: "); }, 20));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return log.contains("exchange page failed: "); }, support::waitCeiling));
     EXPECT_FALSE(page->isLoading());
     EXPECT_FALSE(page->webView()->isUserInteractionEnabled());
     EXPECT_EQ(page->refreshHeader()->state(), kits::PullState::Normal);

@@ -117,6 +117,7 @@ TEST_F(ScanTest, AnAddressIsOpenedWhateverItsSchemeAndShowsNoCard)
         ASSERT_TRUE(sim.scanImage(qrFile(address)));
         sim.wait(1);
         EXPECT_EQ(menu->strData(), address);
+        ASSERT_FALSE(sim.openedURLs().empty());
         EXPECT_EQ(sim.openedURLs().back(), address);
         EXPECT_EQ(kits::QrReader::frontMost(), nullptr);
         EXPECT_EQ(pushed().size(), before);

@@ -1,4 +1,5 @@
 #include "shell/InputLines.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,7 @@ public:
     bool waitUntilEndRead()
     {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [this] { return m_endRead; });
+        return m_changed.wait_for(lock, std::chrono::duration<double>(support::waitCeiling), [this] { return m_endRead; });
     }
 
 protected:

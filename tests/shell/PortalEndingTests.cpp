@@ -1,4 +1,5 @@
 #include "PortalProcess.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -114,14 +115,14 @@ TEST(PortalEndingTests, EveryEndTakesThePrivateDisplayWithIt)
         Sent sent;
         int status;
     } cases[] = {
-        { "the script ends", "wait-for 交流中心\nsettle\n", "", 0, Sent::Nothing, 0 },
-        { "quit in the script", "wait-for 交流中心\nsettle\nquit\ntree\n", "", 0, Sent::Nothing, 0 },
-        { "a failed script line", "wait-for 交流中心\ntap-text 不存在\ntree\n", "", 0, Sent::Nothing, 1 },
-        { "quit typed", std::nullopt, "wait-for 交流中心\nsettle\nquit\n", 0, Sent::Nothing, 0 },
-        { "SIGINT", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGINT, Sent::ToProcess, 0 },
-        { "SIGTERM", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGTERM, Sent::ToProcess, 0 },
-        { "Ctrl-C at a terminal", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGINT, Sent::ToGroup, 0 },
-        { "the terminal closed", std::nullopt, "wait-for 交流中心\nsettle\ntree\n", SIGHUP, Sent::ToGroup, 0 },
+        { "the script ends", "wait-for 交流中心 60\nsettle\n", "", 0, Sent::Nothing, 0 },
+        { "quit in the script", "wait-for 交流中心 60\nsettle\nquit\ntree\n", "", 0, Sent::Nothing, 0 },
+        { "a failed script line", "wait-for 交流中心 60\ntap-text 不存在\ntree\n", "", 0, Sent::Nothing, 1 },
+        { "quit typed", std::nullopt, "wait-for 交流中心 60\nsettle\nquit\n", 0, Sent::Nothing, 0 },
+        { "SIGINT", std::nullopt, "wait-for 交流中心 60\nsettle\ntree\n", SIGINT, Sent::ToProcess, 0 },
+        { "SIGTERM", std::nullopt, "wait-for 交流中心 60\nsettle\ntree\n", SIGTERM, Sent::ToProcess, 0 },
+        { "Ctrl-C at a terminal", std::nullopt, "wait-for 交流中心 60\nsettle\ntree\n", SIGINT, Sent::ToGroup, 0 },
+        { "the terminal closed", std::nullopt, "wait-for 交流中心 60\nsettle\ntree\n", SIGHUP, Sent::ToGroup, 0 },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.name);
@@ -137,7 +138,7 @@ TEST(PortalEndingTests, EveryEndTakesThePrivateDisplayWithIt)
         ASSERT_TRUE(portal.started());
         portal.write(test.typed);
         if (test.signal) {
-            ASSERT_TRUE(waitUntil([&] { return !portal.out().empty(); }, 60)) << portal.err();
+            ASSERT_TRUE(waitUntil([&] { return !portal.out().empty(); }, support::waitCeiling)) << portal.err();
             ASSERT_EQ(displayFolders(temporary).size(), 1u);
             ASSERT_EQ(foldersNamed(temporary, "portal-demo-").size(), 1u);
             ASSERT_EQ(serversUsing(temporary), 1);
@@ -146,7 +147,7 @@ TEST(PortalEndingTests, EveryEndTakesThePrivateDisplayWithIt)
             else
                 portal.signal(test.signal);
         }
-        const auto status = portal.waitForEnd(60);
+        const auto status = portal.waitForEnd(support::waitCeiling);
         ASSERT_TRUE(status) << "still running; " << portal.err();
         if (test.signal) {
             EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == test.signal) << *status << "\n" << portal.err();
@@ -155,8 +156,8 @@ TEST(PortalEndingTests, EveryEndTakesThePrivateDisplayWithIt)
             EXPECT_EQ(WEXITSTATUS(*status), test.status) << portal.err();
         }
         EXPECT_EQ(displayFolders(temporary), std::vector<std::string>());
-        EXPECT_TRUE(waitUntil([&] { return serversUsing(temporary) == 0; }, 10));
-        EXPECT_TRUE(waitUntil([&] { return sessionProcesses(portal.pid()).empty(); }, 30))
+        EXPECT_TRUE(waitUntil([&] { return serversUsing(temporary) == 0; }, support::waitCeiling));
+        EXPECT_TRUE(waitUntil([&] { return sessionProcesses(portal.pid()).empty(); }, support::waitCeiling))
             << testing::PrintToString(sessionProcesses(portal.pid()));
         // Once nothing of the run is left to write into it.
         EXPECT_EQ(foldersNamed(temporary, "portal-demo-"), std::vector<std::string>());
@@ -187,8 +188,8 @@ TEST(PortalEndingTests, TheNextStartRemovesAFolderItsProcessLeftBehind)
     }
 
     PortalChild portal(folder, { "demo" }, ownTemporaryFolder(temporary));
-    portal.write("wait-for 交流中心\nquit\n");
-    const auto status = portal.waitForEnd(60);
+    portal.write("wait-for 交流中心 60\nquit\n");
+    const auto status = portal.waitForEnd(support::waitCeiling);
     ASSERT_TRUE(status) << portal.err();
     EXPECT_EQ(*status, 0) << portal.err();
     auto left = displayFolders(temporary);

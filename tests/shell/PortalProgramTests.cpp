@@ -13,9 +13,9 @@ using support::TemporaryFolder;
 namespace {
 
 // The user centre's login with the demo account, up to the nickname it shows.
-const char* const logInToTheDemoAccount = "wait-for 用户中心\ntap-text 用户中心\nwait-for 自动登录\n"
+const char* const logInToTheDemoAccount = "wait-for 用户中心 60\ntap-text 用户中心\nwait-for 自动登录 60\n"
                                           "tap-text 用户名\ntype 13800000000\ntap-text '密   码'\ntype demo123\ntap-text 登录\n"
-                                          "wait-for 演示用户\n";
+                                          "wait-for 演示用户 60\n";
 
 // A small grey PNG in the test's folder, for the image picker.
 std::filesystem::path writePicture(const TemporaryFolder& folder, const std::string& name)
@@ -77,7 +77,7 @@ TEST(PortalProgramTests, ARunAnswersItsScriptAndExitsOneAtTheFirstFailure)
 TEST(PortalProgramTests, TheDemoShowsTheFiveTabs)
 {
     TemporaryFolder folder("program-demo");
-    const auto run = runPortal(folder, "demo --script SCRIPT", "wait-for 交流中心\nsettle\ntree\nquit\n");
+    const auto run = runPortal(folder, "demo --script SCRIPT", "wait-for 交流中心 60\nsettle\ntree\nquit\n");
     EXPECT_EQ(run.status, 0) << run.err;
     for (const char* title : { "首页", "新闻动态", "产品中心", "用户中心", "交流中心" })
         EXPECT_NE(run.out.find("\"title\":\"" + std::string(title) + "\""), std::string::npos) << title << "\n" << run.out;
@@ -99,7 +99,7 @@ TEST(PortalProgramTests, ALaterDemoLaunchShowsTheAdvertTheVersionAlertAndPushMes
         "tree\nalerts\nalert-tap 下次提醒\nwait 4\ntree\n"
         "push-register demo-client\nremote-notification '{\"payload\":\"p1\"}'\n"
         "push-message m1 '{\"Data\":[{\"AfterAction\":\"StartApp\",\"payload\":\"p1\",\"Action\":{\"CategoryName\":\"产品\",\"CategoryID\":5001}}]}'\n"
-        "wait-for 产品详情 5\n");
+        "wait-for 产品详情 60\n");
     ASSERT_EQ(later.status, 0) << later.err;
     std::istringstream lines(later.out);
     std::string advert, alerts, frame;
@@ -118,7 +118,7 @@ TEST(PortalProgramTests, ALaunchNotificationOpensItsProductPage)
 {
     TemporaryFolder folder("program-notification");
     const auto run = runPortal(folder, R"(demo --launch-notification '{"type":"产品","id":"5001"}' --script SCRIPT)",
-        "wait-for 产品详情 5\nwait-for 华信移动门户标准版 15\nquit\n");
+        "wait-for 产品详情 60\nwait-for 华信移动门户标准版 60\nquit\n");
     EXPECT_EQ(run.status, 0) << run.err << run.out;
 }
 
@@ -130,7 +130,7 @@ TEST(PortalProgramTests, TheDemoAccountLogsInAndKeepsItsNicknameAndAvatar)
     const auto picture = writePicture(folder, "face.png");
     const auto run = runPortal(folder, "demo --script SCRIPT",
         std::string(logInToTheDemoAccount) + "defaults\n"
-        "tap-text 完善个人资料\ntap-text 请输入昵称\ntype 小演\ntap-text 确定\nwait-for 小演\n"
+        "tap-text 完善个人资料\ntap-text 请输入昵称\ntype 小演\ntap-text 确定\nwait-for 小演 60\n"
         "tap 50 100\nalert-tap 从手机相册选取\nwait 1\npick-image " + picture.string() + "\nwait 1\nsettle\n"
         "tap-text 注销\ntap-text 登录\nsettle\ndefaults\ntree\nquit\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
@@ -149,9 +149,9 @@ TEST(PortalProgramTests, TheDemoRegistersAnAccountAndLogsIn)
 {
     TemporaryFolder folder("program-register");
     const auto run = runPortal(folder, "demo --script SCRIPT",
-        "wait-for 交流中心\ntap-text 用户中心\ntap-text 注册\nwait 1\n"
-        "tap-tag 10\ntype 13900000009\ntap-tag 20\nwait-for 59秒后可以重新获取验证码\n"
-        "tap-tag 11\ntype 123456\ntap-tag 21\nwait-for 请牢记您输入的手机号码，这将成为您今后登陆的唯一用户信息\n"
+        "wait-for 交流中心 60\ntap-text 用户中心\ntap-text 注册\nwait 1\n"
+        "tap-tag 10\ntype 13900000009\ntap-tag 20\nwait-for 59秒后可以重新获取验证码 60\n"
+        "tap-tag 11\ntype 123456\ntap-tag 21\nwait-for 请牢记您输入的手机号码，这将成为您今后登陆的唯一用户信息 60\n"
         "tap-tag 12\ntype abc123\ntap-tag 22\nwait 1\nalerts\ndefaults\nquit\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(run.out.starts_with("[]\n")) << run.out;
@@ -169,8 +169,8 @@ TEST(PortalProgramTests, TheDemoListsReopensAndDeletesAFavourite)
     const auto run = runPortal(folder, "demo --script SCRIPT",
         std::string(logInToTheDemoAccount) + "tap-text 新闻动态\nwait 1\nsettle\ntap-text 华信研发中心迁入高新区新址\nwait 3\nsettle\n"
         "tap 300 37\ntap-text 收藏\ntap-text 用户中心\nwait 1\ntap-text 我的收藏\nwait 1\n"
-        "wait-for 新研发中心面积八千平方米，可容纳六百名研发人员同时办公。\n"
-        "tap 160 87\nwait-for 新闻动态详情\ntap-text 返回\nwait 1\n"
+        "wait-for 新研发中心面积八千平方米，可容纳六百名研发人员同时办公。 60\n"
+        "tap 160 87\nwait-for 新闻动态详情 60\ntap-text 返回\nwait 1\n"
         "long-press 160 87 1.2\nalerts\nalert-tap 确定\ndefaults\nquit\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_NE(run.out.find("\"message\":\"确定要删除所选内容\""), std::string::npos) << run.out;
@@ -184,11 +184,11 @@ TEST(PortalProgramTests, TheDemoExchangeCentreTakesAPostWithAPicture)
     TemporaryFolder folder("program-exchange-post");
     const auto picture = writePicture(folder, "shop.png");
     const auto run = runPortal(folder, "demo --script SCRIPT",
-        "wait-for 交流中心\ntap-text 交流中心\nweb-wait-load 15\nwait 2\nsettle\ntap-text 发帖\nwait 1\n"
+        "wait-for 交流中心 60\ntap-text 交流中心\nweb-wait-load 60\nwait 2\nsettle\ntap-text 发帖\nwait 1\n"
         "type '门店 A&B=1+1'\n"
         "# the add button, then the photo library\ntap 45 245\nalert-tap 从相册添加\nwait 1\npick-image " + picture.string() + "\nwait 1\n"
         "location 31.2304 121.4737\n# the send button\ntap 300 17\nwait 1\nsettle\nalerts\n"
-        "alert-tap 知道了\nwait 1\nsettle\nweb-wait-load 15\n"
+        "alert-tap 知道了\nwait 1\nsettle\nweb-wait-load 60\n"
         "web-eval \"document.querySelector('.post .text').textContent\"\ntree\nquit\n");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     std::istringstream lines(run.out);

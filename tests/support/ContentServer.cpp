@@ -257,14 +257,20 @@ void ContentServer::respond(std::string path, std::optional<std::string> type, R
 
 void ContentServer::delay(std::string path, double seconds)
 {
-    std::lock_guard lock(m_mutex);
-    m_delays[{ std::move(path), std::nullopt }] = seconds;
+    {
+        std::lock_guard lock(m_mutex);
+        m_delays[{ std::move(path), std::nullopt }] = seconds;
+    }
+    m_changed.notify_all();
 }
 
 void ContentServer::delay(std::string path, std::string type, double seconds)
 {
-    std::lock_guard lock(m_mutex);
-    m_delays[{ std::move(path), std::move(type) }] = seconds;
+    {
+        std::lock_guard lock(m_mutex);
+        m_delays[{ std::move(path), std::move(type) }] = seconds;
+    }
+    m_changed.notify_all();
 }
 
 void ContentServer::serveDirectory(std::string mount, std::filesystem::path directory)
@@ -318,21 +324,25 @@ const Value* ContentServer::lookup(const std::map<RouteKey, Value>& table, const
 
 void ContentServer::handle(const ReceivedRequest& request, Reply& reply)
 {
+    const auto arrived = std::chrono::steady_clock::now();
     Responder responder;
-    double seconds = 0;
     {
         std::lock_guard lock(m_mutex);
         m_requests.push_back(request);
         if (const auto* found = lookup(m_responders, request))
             responder = *found;
-        if (const auto* found = lookup(m_delays, request))
-            seconds = *found;
     }
     m_changed.notify_all();
 
-    if (seconds > 0) {
+    {
+        // The route's delay as it stands while the reply waits, so that a test can let a held reply go.
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, std::chrono::duration<double>(seconds), [&] { return m_stopping; });
+        const auto due = [&] {
+            const auto* seconds = lookup(m_delays, request);
+            return arrived + std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds ? *seconds : 0));
+        };
+        while (!m_stopping && std::chrono::steady_clock::now() < due())
+            m_changed.wait_until(lock, due());
     }
 
     if (responder) {

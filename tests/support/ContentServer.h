@@ -95,7 +95,8 @@ public:
     void reply(std::string path, Reply reply);
     void reply(std::string path, std::string type, Reply reply);
     void respond(std::string path, std::optional<std::string> type, Responder responder);
-    // Holds back the answers to that route (or to files under that path) for so many seconds.
+    // Holds back the answers to that route (or to files under that path) for so many seconds after each arrived; a
+    // new delay applies to the answers already held, so a shorter one (0) lets them go.
     void delay(std::string path, double seconds);
     void delay(std::string path, std::string type, double seconds);
     // Serves the files below `directory` at addresses below `mount` ("/" or "/demo"), for GET and HEAD.

@@ -17,6 +17,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "support/Golden.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +90,7 @@ Simulator::Simulator(DeviceProfile profile, const std::filesystem::path& bundleF
 
 Simulator::~Simulator()
 {
-    if (!foundation::Thread::waitForIdle(10))
+    if (!foundation::Thread::waitForIdle(waitCeiling))
         ADD_FAILURE() << "background work still running at the end of the test";
     m_window.reset();
     resetProcessState();
@@ -162,7 +163,7 @@ void Simulator::wait(double seconds) { driver::DeviceDriver::wait(seconds); }
 
 void Simulator::settle()
 {
-    if (!driver::DeviceDriver::settle())
+    if (!driver::DeviceDriver::settle(waitCeiling))
         ADD_FAILURE() << "background work did not settle";
 }
 

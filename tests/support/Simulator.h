@@ -4,6 +4,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Device.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +79,7 @@ public:
 
     void wait(double seconds);
     void settle();
-    bool waitFor(std::string_view text, double seconds = 7);
+    bool waitFor(std::string_view text, double seconds = waitCeiling);
 
     std::vector<ui::AlertSnapshot> alerts() const;
     bool alertTap(std::string_view title);

@@ -13,6 +13,7 @@
 #include "web/DFOnepageViewController.h"
 #include "web/RQNewsListViewController.h"
 #include "web/WebLoadingCover.h"
+#include "support/WaitCeiling.h"
 
 using namespace lists_testing;
 using graphics::Rect;
@@ -64,7 +65,7 @@ public:
 
     bool loaded(RQNewsListViewController& detail)
     {
-        return foundation::RunLoop::main().runUntil([&] { return detail.aWebView() && detail.isReload() == 0 && !detail.aWebView()->isLoading() && !detail.imgConArray().empty(); }, 20);
+        return foundation::RunLoop::main().runUntil([&] { return detail.aWebView() && detail.isReload() == 0 && !detail.aWebView()->isLoading() && !detail.imgConArray().empty(); }, support::waitCeiling);
     }
 
     void login(const std::string& name)
@@ -164,7 +165,7 @@ TEST(RQNewsListViewControllerTests, PicturesLinksAndTheLoadingCover)
     auto tapPicture = [&](int index) {
         w.simulator.settle();
         detail->aWebView()->stringByEvaluatingJavaScriptFromString("document.images[" + std::to_string(index) + "].click()");
-        return foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 3; }, 10);
+        return foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 3; }, support::waitCeiling);
     };
     ASSERT_TRUE(tapPicture(2));
     auto browser = std::dynamic_pointer_cast<KZPhotoBrowser>(navigation.viewControllers().back());
@@ -184,14 +185,14 @@ TEST(RQNewsListViewControllerTests, PicturesLinksAndTheLoadingCover)
 
     // A clicked link opens the secondary page; a telephone link stays with the web view.
     detail->aWebView()->stringByEvaluatingJavaScriptFromString("document.getElementById('plain').click()");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 3; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 3; }, support::waitCeiling));
     auto secondary = std::dynamic_pointer_cast<DFOnepageViewController>(navigation.viewControllers().back());
     ASSERT_TRUE(secondary);
     EXPECT_EQ(secondary->pageTitle(), "sss");
     EXPECT_EQ(secondary->webViewURL(), w.blocks.server().url("/other"));
     navigation.popViewControllerAnimated(false);
     detail->aWebView()->stringByEvaluatingJavaScriptFromString("document.getElementById('call').click()");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.openedURLs().empty(); }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.openedURLs().empty(); }, support::waitCeiling));
     EXPECT_EQ(w.simulator.openedURLs().back(), "tel:10086");
     EXPECT_EQ(navigation.viewControllers().size(), 2u);
 }
@@ -199,10 +200,10 @@ TEST(RQNewsListViewControllerTests, PicturesLinksAndTheLoadingCover)
 TEST(RQNewsListViewControllerTests, WatchdogShowsTheReloadButtonForAHungLoad)
 {
     DetailWorld w;
-    w.blocks.server().delay("/phone/NewsDetail.aspx", 3);
+    w.blocks.server().delay("/phone/NewsDetail.aspx", support::hungReplyDelay);
     auto detail = w.open();
     auto cover = detail->aCurrentView();
-    foundation::RunLoop::main().runUntil([&] { return detail->isReload() == 1; }, 10);
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return detail->isReload() == 1; }, support::waitCeiling));
     w.simulator.wait(8.0);
     EXPECT_EQ(cover->reloadBtn()->frame(), (Rect { 110, 228, 101, 99 }));
     EXPECT_EQ(cover->currentImageView()->frame(), (Rect { 150, -300, 24, 23 }));
@@ -212,7 +213,7 @@ TEST(RQNewsListViewControllerTests, WatchdogShowsTheReloadButtonForAHungLoad)
     cover->reloadBtn()->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_EQ(cover->reloadBtn()->frame(), (Rect { 100, -200, 101, 99 }));
     EXPECT_EQ(cover->currentImageView()->frame(), (Rect { 150, 248, 24, 23 }));
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return detail->isReload() == 0; }, 20));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return detail->isReload() == 0; }, support::waitCeiling));
     EXPECT_TRUE(cover->isInSight());
     w.simulator.wait(1.0);
     EXPECT_FALSE(cover->isInSight());
@@ -377,7 +378,7 @@ TEST(RQNewsListViewControllerTests, ThePictureListIsReadFromTheReplyWhateverItsS
     DetailWorld w;
     w.blocks.server().reply("/phone/NewsDetail.aspx", support::Reply::html(page).withStatus(404));
     auto detail = w.open();
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return detail->aWebView() && detail->isReload() == 0 && !detail->aWebView()->isLoading(); }, 20));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return detail->aWebView() && detail->isReload() == 0 && !detail->aWebView()->isLoading(); }, support::waitCeiling));
     w.simulator.settle();
     EXPECT_EQ(detail->imgConArray(), (std::vector<std::string> { "/p/1.png", "/p/2.png", "https://example.test:8443/p/3.png" }));
     EXPECT_EQ(detail->titleArray(), std::vector<std::string> { "  第二张 " });

@@ -14,6 +14,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/WebView.h"
 #include "support/ClosedPort.h"
+#include "support/WaitCeiling.h"
 #include "web/DFOnepageViewController.h"
 #include "web/RQOnePageViewController.h"
 #include "web/WebLoadingCover.h"
@@ -75,12 +76,12 @@ public:
 
     static bool idle(ui::WebView& webView)
     {
-        return foundation::RunLoop::main().runUntil([&] { return !webView.isLoading(); }, 20);
+        return foundation::RunLoop::main().runUntil([&] { return !webView.isLoading(); }, support::waitCeiling);
     }
     // Waits until the web view shows `url` and has finished loading.
     static bool shows(ui::WebView& webView, const std::string& url)
     {
-        return foundation::RunLoop::main().runUntil([&] { return webView.url() == url && !webView.isLoading(); }, 20);
+        return foundation::RunLoop::main().runUntil([&] { return webView.url() == url && !webView.isLoading(); }, support::waitCeiling);
     }
     bool click(ui::WebView& webView, const std::string& script)
     {
@@ -188,16 +189,17 @@ TEST(RQOnePageViewControllerTests, OnlyTheBuiltKindStopsAHungLoad)
     for (bool built : { true, false }) {
         SCOPED_TRACE(built ? "built" : "configured");
         OnePageWorld w;
-        w.blocks.server().delay(built ? "/phone/OnePages.aspx" : "/site/a.html", 3);
+        const std::string hung = built ? "/phone/OnePages.aspx" : "/site/a.html";
+        w.blocks.server().delay(hung, support::hungReplyDelay);
         w.launch({ { "新闻", "news", "101" }, built ? Entry { "关于我们", "onepage", "401" } : w.configured("官网", "a.html") });
         w.app->varexTabBarCon()->setSelectedIndex(1);
         auto page = w.screen(1);
         auto webView = page->webView();
-        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !webView->isUserInteractionEnabled(); }, 10));
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !webView->isUserInteractionEnabled(); }, support::waitCeiling));
         w.simulator.wait(8.0);
         if (built) {
             // Stopped, not finished: the watchdog flag stays set.
-            EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return !webView->isLoading(); }, 5));
+            EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return !webView->isLoading(); }, support::waitCeiling));
             EXPECT_EQ(page->isReload(), 1);
             ASSERT_TRUE(page->loadingCover());
             EXPECT_EQ(page->loadingCover()->reloadBtn()->frame(), (Rect { 110, 228, 101, 99 }));
@@ -206,6 +208,7 @@ TEST(RQOnePageViewControllerTests, OnlyTheBuiltKindStopsAHungLoad)
             EXPECT_TRUE(webView->isLoading());
             EXPECT_FALSE(page->loadingCover());
             EXPECT_TRUE(indicatorShown(*page->view()));
+            w.blocks.server().delay(hung, 0);
             EXPECT_TRUE(OnePageWorld::shows(*webView, w.site("a.html")));
         }
     }
@@ -223,7 +226,7 @@ TEST(RQOnePageViewControllerTests, BuiltKindOpensPicturesAndLinksOnItsOwnNavigat
     auto tapPicture = [](OnePageWorld& w, RQOnePageViewController& page, int index) -> std::shared_ptr<KZPhotoBrowser> {
         auto& navigation = w.navigation(1);
         w.click(*page.webView(), "document.images[" + std::to_string(index) + "].click()");
-        if (!foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 2; }, 10))
+        if (!foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 2; }, support::waitCeiling))
             return nullptr;
         auto browser = std::dynamic_pointer_cast<KZPhotoBrowser>(navigation.viewControllers().back());
         navigation.popViewControllerAnimated(false);
@@ -243,7 +246,7 @@ TEST(RQOnePageViewControllerTests, BuiltKindOpensPicturesAndLinksOnItsOwnNavigat
     OnePageWorld w;
     auto page = open(w);
     auto& navigation = w.navigation(1);
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !page->imgConArray().empty(); }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !page->imgConArray().empty(); }, support::waitCeiling));
     auto browser = tapPicture(w, *page, 1);
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->numID(), 1);
@@ -254,13 +257,13 @@ TEST(RQOnePageViewControllerTests, BuiltKindOpensPicturesAndLinksOnItsOwnNavigat
 
     // A clicked link opens the secondary page here; a telephone link stays with the web view.
     w.click(*page->webView(), "document.getElementById('plain').click()");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 2; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 2; }, support::waitCeiling));
     auto secondary = std::dynamic_pointer_cast<DFOnepageViewController>(navigation.viewControllers().back());
     ASSERT_TRUE(secondary);
     EXPECT_EQ(secondary->webViewURL(), w.blocks.server().url("/other"));
     navigation.popViewControllerAnimated(false);
     w.click(*page->webView(), "document.getElementById('call').click()");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.openedURLs().empty(); }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !w.simulator.openedURLs().empty(); }, support::waitCeiling));
     EXPECT_EQ(w.simulator.openedURLs().back(), "tel:10086");
     EXPECT_EQ(navigation.viewControllers().size(), 1u);
 
@@ -385,7 +388,7 @@ TEST(RQOnePageViewControllerTests, ConfiguredKindHeaderPicturesLinksAndBack)
     EXPECT_TRUE(page->imgConArray().empty());
 
     w.click(*page->webView(), "document.getElementById('plain').click()");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 2; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 2; }, support::waitCeiling));
     EXPECT_TRUE(std::dynamic_pointer_cast<DFOnepageViewController>(navigation.viewControllers().back()));
     navigation.popViewControllerAnimated(false);
 
@@ -396,7 +399,7 @@ TEST(RQOnePageViewControllerTests, ConfiguredKindHeaderPicturesLinksAndBack)
     ASSERT_TRUE(OnePageWorld::shows(*page->webView(), w.site("a.html")));
     ASSERT_TRUE(page->webView()->canGoBack());
     page->goUpView();
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->webView()->url() != w.site("a.html") && !page->webView()->isLoading(); }, 20));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return page->webView()->url() != w.site("a.html") && !page->webView()->isLoading(); }, support::waitCeiling));
     EXPECT_EQ(w.app->varexTabBarCon()->selectedIndex(), 1u);
 }
 
@@ -457,13 +460,13 @@ TEST(RQOnePageViewControllerTests, AppearingChangesNoFrameUnlessTheFirstEntryIsA
 TEST(RQOnePageViewControllerTests, SharingLinksTheDownloadPageWithThePageTitle)
 {
     OnePageWorld w;
-    w.blocks.server().delay("/site/a.html", 3);
+    w.blocks.server().delay("/site/a.html", support::hungReplyDelay);
     w.launch({ { "新闻", "news", "101" }, w.configured("官网", "a.html") });
     w.app->varexTabBarCon()->setSelectedIndex(1);
     auto page = w.screen(1);
 
     // Before any load has finished: empty text and title, the default text, the toast for a logged-out user.
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return indicatorShown(*page->view()); }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return indicatorShown(*page->view()); }, support::waitCeiling));
     auto buttons = withTag(*page->view(), 100086);
     ASSERT_EQ(buttons.size(), 2u);
     dynamic_cast<ui::Button&>(*buttons[0]).sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
@@ -483,6 +486,7 @@ TEST(RQOnePageViewControllerTests, SharingLinksTheDownloadPageWithThePageTitle)
     w.simulator.alertTap("返回");
 
     // Logged in: the same link (never a key), the page title, no toast.
+    w.blocks.server().delay("/site/a.html", 0);
     ASSERT_TRUE(OnePageWorld::shows(*page->webView(), w.site("a.html")));
     w.simulator.wait(7);
     w.login();
@@ -540,7 +544,7 @@ TEST(RQOnePageViewControllerTests, SecondaryPageNavigatesInPlaceAndWalksBackFirs
     auto& navigation = w.navigation(1);
     ASSERT_TRUE(OnePageWorld::shows(*page->webView(), w.site("a.html")));
     w.click(*page->webView(), "document.getElementById('plain').click()");
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 2; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return navigation.viewControllers().size() == 2; }, support::waitCeiling));
     auto secondary = std::dynamic_pointer_cast<DFOnepageViewController>(navigation.viewControllers().back());
     ASSERT_TRUE(secondary);
     ASSERT_TRUE(OnePageWorld::shows(*secondary->webView(), w.blocks.server().url("/other")));

@@ -1,6 +1,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -32,7 +33,7 @@ TEST(LogTest, ConcurrentWritersNeverInterleave)
                 Log::log("thread ", t, " line ", i);
         });
     }
-    ASSERT_TRUE(Thread::waitForIdle(30));
+    ASSERT_TRUE(Thread::waitForIdle(support::waitCeiling));
     std::set<std::string> expected;
     for (int t = 0; t < 4; ++t) {
         for (int i = 0; i < 100; ++i)

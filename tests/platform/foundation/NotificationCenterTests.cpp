@@ -1,6 +1,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -140,7 +141,7 @@ TEST_F(NotificationCenterTest, DeliversSynchronouslyOnThePostingThread)
         NotificationCenter::defaultCenter().post("bg");
         seenAfterPost = delivered.load();
     });
-    ASSERT_TRUE(Thread::waitForIdle(10));
+    ASSERT_TRUE(Thread::waitForIdle(support::waitCeiling));
     EXPECT_EQ(seenAfterPost, 1);
     EXPECT_FALSE(onMain);
 }
@@ -157,7 +158,7 @@ TEST_F(NotificationCenterTest, ConcurrentPostsAndRegistrationsAreSafe)
             }
         });
     }
-    ASSERT_TRUE(Thread::waitForIdle(30));
+    ASSERT_TRUE(Thread::waitForIdle(support::waitCeiling));
     EXPECT_EQ(delivered, 800);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Thread.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(Thread::waitForIdle(10));
+        EXPECT_TRUE(Thread::waitForIdle(support::waitCeiling));
         loop().reset();
     }
     static RunLoop& loop() { return RunLoop::main(); }
@@ -51,7 +52,7 @@ TEST_F(RunLoopTest, VirtualTimersRunInTimeOrderWithTiesInSchedulingOrder)
     EXPECT_FALSE(timers[0].isValid());
 
     loop().runFor(0.49);
-    EXPECT_EQ(m_log.size(), 4u) << "a timer must not fire before its due time";
+    ASSERT_EQ(m_log.size(), 4u) << "a timer must not fire before its due time";
     loop().runFor(0.01);
     EXPECT_EQ(m_log.back(), "late@3.50");
 }
@@ -196,7 +197,7 @@ TEST_F(RunLoopTest, ResetReleasesAWaitingPostAndWaitAndDropsEverything)
         Thread::sleepFor(0.001);
 
     loop().reset();
-    EXPECT_TRUE(Thread::waitForIdle(10));
+    EXPECT_TRUE(Thread::waitForIdle(support::waitCeiling));
     EXPECT_FALSE(ran);
     EXPECT_FALSE(timer.isValid());
     EXPECT_EQ(loop().clockMode(), ClockMode::Virtual);
@@ -250,7 +251,7 @@ TEST_F(RunLoopTest, OnlyTheAdoptedThreadIsMain)
     EXPECT_TRUE(RunLoop::isMainThread());
     std::atomic<bool> backgroundIsMain = true;
     Thread::detach([&] { backgroundIsMain = RunLoop::isMainThread(); });
-    EXPECT_TRUE(Thread::waitForIdle(10));
+    EXPECT_TRUE(Thread::waitForIdle(support::waitCeiling));
     EXPECT_FALSE(backgroundIsMain);
 }
 

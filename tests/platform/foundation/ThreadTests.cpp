@@ -1,6 +1,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Semaphore.h"
 #include "platform/foundation/Thread.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(Thread::waitForIdle(10));
+        EXPECT_TRUE(Thread::waitForIdle(support::waitCeiling));
         RunLoop::main().reset();
     }
 };
@@ -35,7 +36,7 @@ TEST_F(ThreadTest, WaitForIdleRunsTheWorkThatFinishingThreadsPost)
         });
     }
     Thread::global([&delivered] { RunLoop::main().post([&delivered] { ++delivered; }); });
-    EXPECT_TRUE(Thread::waitForIdle(10));
+    EXPECT_TRUE(Thread::waitForIdle(support::waitCeiling));
     EXPECT_EQ(delivered, 4);
     EXPECT_EQ(Thread::runningCount(), 0);
     EXPECT_FALSE(RunLoop::main().hasPendingPosts());
@@ -46,9 +47,10 @@ TEST_F(ThreadTest, WaitForIdleGivesUpWhileAThreadStillRuns)
     Semaphore release;
     Thread::detach([&] { release.wait(); });
     EXPECT_EQ(Thread::runningCount(), 1);
+    // The thread waits for the release below, so a short look cannot see it end.
     EXPECT_FALSE(Thread::waitForIdle(0.05));
     release.signal();
-    EXPECT_TRUE(Thread::waitForIdle(10));
+    EXPECT_TRUE(Thread::waitForIdle(support::waitCeiling));
 }
 
 // As a process that ends waits for its background work: the last thread ending ends the wait, and nothing of the
@@ -79,7 +81,7 @@ TEST_F(ThreadTest, DetachedClosureIsReleasedBeforeTheThreadStopsCounting)
     auto token = std::make_shared<int>(0);
     std::weak_ptr<int> watch = token;
     Thread::detach([token = std::move(token)] { });
-    EXPECT_TRUE(Thread::waitForIdle(10));
+    EXPECT_TRUE(Thread::waitForIdle(support::waitCeiling));
     EXPECT_TRUE(watch.expired());
 }
 
@@ -98,7 +100,7 @@ TEST_F(ThreadTest, SemaphoreCountsAndTimesOut)
     });
     EXPECT_FALSE(taken);
     handOff.signal();
-    EXPECT_TRUE(Thread::waitForIdle(10));
+    EXPECT_TRUE(Thread::waitForIdle(support::waitCeiling));
     EXPECT_TRUE(taken);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Thread.h"
 #include "platform/foundation/UserDefaults.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +255,7 @@ TEST_F(UserDefaultsTest, ConcurrentWritersAllLand)
             }
         });
     }
-    ASSERT_TRUE(Thread::waitForIdle(60));
+    ASSERT_TRUE(Thread::waitForIdle(support::waitCeiling));
     UserDefaults::resetStandard();
     for (int t = 0; t < 4; ++t) {
         for (int i = 0; i < 25; ++i)

@@ -212,6 +212,7 @@ TEST_F(PullToRefreshTableTest, APullUpLoadsMoreUnlessTheEndMarkIsSet)
 
         // The end mark never stops a pull-down.
         table.pullDown();
+        ASSERT_FALSE(list->calls.empty()) << c.name;
         EXPECT_EQ(list->calls.back(), "down") << c.name;
         table.finish();
         list->table->removeFromSuperview();

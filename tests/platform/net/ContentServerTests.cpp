@@ -1,10 +1,12 @@
 #include "platform/net/HttpClient.h"
 #include "support/ContentServer.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 using namespace net;
@@ -19,7 +21,7 @@ protected:
 
     HttpResponse fetch(const std::string& pathAndQuery)
     {
-        auto result = m_client.get(m_server.url(pathAndQuery), {}, 5);
+        auto result = m_client.get(m_server.url(pathAndQuery), {}, support::waitCeiling);
         EXPECT_TRUE(result.ok()) << pathAndQuery << ": " << (result.ok() ? "" : result.error().message);
         return result.ok() ? std::move(result).response() : HttpResponse();
     }
@@ -83,12 +85,13 @@ TEST_F(ContentServerTest, WaitForRequestsSeesRequestsFromOtherThreads)
 {
     std::thread background([&] {
         HttpClient client;
-        client.get(m_server.url("/a"), {}, 5);
-        client.get(m_server.url("/b"), {}, 5);
+        client.get(m_server.url("/a"), {}, support::waitCeiling);
+        client.get(m_server.url("/b"), {}, support::waitCeiling);
     });
 
-    EXPECT_TRUE(m_server.waitForRequests(2, 10));
+    EXPECT_TRUE(m_server.waitForRequests(2, support::waitCeiling));
     background.join();
+    // Nothing else sends: the short look cannot miss a request.
     EXPECT_FALSE(m_server.waitForRequests(3, 0.05));
     m_server.clearRequests();
     EXPECT_TRUE(m_server.requests().empty());
@@ -98,16 +101,30 @@ TEST_F(ContentServerTest, DelayAppliesOnlyToItsRoute)
 {
     m_server.reply("/api.aspx", Reply::text("slow"));
     m_server.reply("/api.aspx", "Quick", Reply::text("quick"));
-    m_server.delay("/api.aspx", "Slow", 5.0);
+    m_server.delay("/api.aspx", "Slow", support::hungReplyDelay);
 
-    // Only the slow type waits: the others come back well inside a short time-out.
+    // Only the slow type waits: the others come back long before its delay.
     for (const std::string query : { "/api.aspx?type=Quick", "/api.aspx" }) {
-        const auto result = m_client.get(m_server.url(query), {}, 2);
+        const auto result = m_client.get(m_server.url(query), {}, support::waitCeiling);
         EXPECT_TRUE(result.ok()) << query;
     }
     const auto slow = m_client.get(m_server.url("/api.aspx?type=Slow"), {}, 0.3);
     ASSERT_FALSE(slow.ok());
     EXPECT_EQ(slow.error().kind, HttpErrorKind::TimedOut);
+}
+
+// A test holds a reply for as long as it needs and then lets it go, rather than racing a delay of a few seconds.
+TEST_F(ContentServerTest, AShorterDelayLetsAHeldReplyGo)
+{
+    m_server.reply("/held", Reply::text("released"));
+    m_server.delay("/held", support::hungReplyDelay);
+    std::optional<HttpResult> result;
+    std::thread client([&] { result = HttpClient().get(m_server.url("/held"), {}, support::waitCeiling); });
+    ASSERT_TRUE(m_server.waitForRequests(1, support::waitCeiling));
+    m_server.delay("/held", 0);
+    client.join();
+    ASSERT_TRUE(result && result->ok()) << (result ? result->error().message : "no result");
+    EXPECT_EQ(result->response().body(), "released");
 }
 
 TEST_F(ContentServerTest, ServesFilesBelowAFolderAndNothingOutsideIt)
@@ -156,14 +173,14 @@ TEST(ContentServerLifecycleTest, StopsWhileAHandlerIsDelayedAndFreesThePort)
     const std::string url = server.url("/slow");
     std::optional<HttpResult> result;
     std::thread client([&] { result = HttpClient().get(url, {}, 60); });
-    ASSERT_TRUE(server.waitForRequests(1, 5));
+    ASSERT_TRUE(server.waitForRequests(1, support::waitCeiling));
 
     // A stop stuck behind the delay would hold the test for 30 s and then hit the time-out below.
     server.stop();
     client.join();
 
     EXPECT_FALSE(server.isRunning());
-    const auto again = HttpClient().get(url, {}, 5);
+    const auto again = HttpClient().get(url, {}, support::waitCeiling);
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().kind, HttpErrorKind::CannotConnect);
 }
@@ -174,7 +191,7 @@ TEST(ContentServerLifecycleTest, ClosesEachConnectionSoStopNeverWaitsForIdleClie
     ASSERT_TRUE(server.start());
     server.reply("/x", Reply::text("x"));
 
-    const auto result = HttpClient().get(server.url("/x"), {}, 5);
+    const auto result = HttpClient().get(server.url("/x"), {}, support::waitCeiling);
 
     ASSERT_TRUE(result.ok()) << result.error().message;
     EXPECT_EQ(result.response().header("Connection"), "close");
@@ -196,7 +213,7 @@ TEST_F(ContentServerTest, JsonRepliesAndFilesGoOutUncompressed)
     m_server.reply("/api.aspx", Reply::json(json));
 
     for (const char* path : { "/api.aspx?type=AppNewBlocks", "/files/rows.json" }) {
-        auto result = m_client.get(m_server.url(path), { { "Accept-Encoding", "br, gzip, deflate" } }, 5);
+        auto result = m_client.get(m_server.url(path), { { "Accept-Encoding", "br, gzip, deflate" } }, support::waitCeiling);
         ASSERT_TRUE(result.ok()) << path;
         EXPECT_FALSE(result.response().header("Content-Encoding").has_value()) << path;
         EXPECT_EQ(result.response().body(), json) << path;

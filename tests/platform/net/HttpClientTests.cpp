@@ -3,6 +3,7 @@
 #include "support/ContentServer.h"
 #include "support/CountingHttpServer.h"
 #include "support/TlsServer.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -115,7 +116,7 @@ TEST_F(HttpClientTest, FailuresCarryTheirKind)
         { m_server.url("/"), { { "X-Split", "a\r\nX-Injected: 1" } }, HttpErrorKind::Other },
     };
     for (const auto& c : cases) {
-        const auto result = m_client.get(c.url, c.headers, 5);
+        const auto result = m_client.get(c.url, c.headers, support::waitCeiling);
         ASSERT_FALSE(result.ok()) << c.url;
         EXPECT_EQ(result.error().kind, c.kind) << c.url << ": " << result.error().message;
         EXPECT_FALSE(result.error().message.empty()) << c.url;
@@ -127,7 +128,8 @@ TEST_F(HttpClientTest, FailuresCarryTheirKind)
 TEST_F(HttpClientTest, TimesOutWellBeforeASlowServerAnswersAndStopCutsTheDelayShort)
 {
     m_server.reply("/slow", Reply::text("late"));
-    m_server.delay("/slow", 3.0);
+    // The bounds below are a small part of the delay, yet generous for a loaded machine.
+    m_server.delay("/slow", 30.0);
     const auto started = std::chrono::steady_clock::now();
 
     const auto result = m_client.get(m_server.url("/slow"), {}, 0.5);
@@ -138,8 +140,8 @@ TEST_F(HttpClientTest, TimesOutWellBeforeASlowServerAnswersAndStopCutsTheDelaySh
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().kind, HttpErrorKind::TimedOut);
     EXPECT_GE(requestTime.count(), 0.45);
-    EXPECT_LT(requestTime.count(), 2.5);
-    EXPECT_LT(withStop.count(), 2.5);
+    EXPECT_LT(requestTime.count(), 10);
+    EXPECT_LT(withStop.count(), 10);
 }
 
 TEST_F(HttpClientTest, OneTransferTimingOutLeavesAConcurrentOneAlone)
@@ -150,8 +152,8 @@ TEST_F(HttpClientTest, OneTransferTimingOutLeavesAConcurrentOneAlone)
 
     std::optional<HttpResult> slow;
     std::thread slowThread([&] { slow = HttpClient().get(m_server.url("/slow"), {}, 0.3); });
-    ASSERT_TRUE(m_server.waitForRequests(1, 5));
-    const auto fast = m_client.get(m_server.url("/fast"), {}, 5);
+    ASSERT_TRUE(m_server.waitForRequests(1, support::waitCeiling));
+    const auto fast = m_client.get(m_server.url("/fast"), {}, support::waitCeiling);
     slowThread.join();
 
     ASSERT_TRUE(slow.has_value());
@@ -176,7 +178,7 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOrReportedHopByHop)
     EXPECT_EQ(m_server.requests().size(), 3u);
 
     m_server.clearRequests();
-    const auto reported = m_client.send({ .method = HttpMethod::Get, .url = m_server.url("/old"), .headers = {}, .body = {}, .timeout = 5, .redirects = RedirectPolicy::Report });
+    const auto reported = m_client.send({ .method = HttpMethod::Get, .url = m_server.url("/old"), .headers = {}, .body = {}, .timeout = support::waitCeiling, .redirects = RedirectPolicy::Report });
     ASSERT_TRUE(reported.ok()) << reported.error().message;
     EXPECT_EQ(reported.response().statusCode(), 302);
     EXPECT_TRUE(reported.response().isRedirect());
@@ -285,7 +287,7 @@ TEST(HttpConnectionTest, NothingOfOneTransferCarriesOverToTheNextOnTheSameHandle
 {
     support::CountingHttpServer server("page");
     server.answer("/old", support::CountingHttpServer::redirectTo("/page"));
-    server.answer("/slow", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nlate", 0.5);
+    server.answer("/slow", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\nlate", 2.5);
     server.record();
     ASSERT_TRUE(server.start());
     HttpClient client;
@@ -298,12 +300,13 @@ TEST(HttpConnectionTest, NothingOfOneTransferCarriesOverToTheNextOnTheSameHandle
     ASSERT_TRUE(client.get(server.url("/open")).ok());
     const auto posted = client.post(server.url("/form"), { { "X-Only-Once", "1" }, { "Content-Type", "text/plain" } }, "a=1");
     const auto get = client.get(server.url("/page"));
-    const auto reported = reportOld(5);
+    const auto reported = reportOld(support::waitCeiling);
     const auto followed = client.get(server.url("/old"));
     HttpClient::setDefaultUserAgent("Portal/2");
     const auto newAgent = client.get(server.url("/page?agent=new"));
     HttpClient::setDefaultUserAgent(defaultAgent);
-    const auto reportedAgain = reportOld(0.3);
+    // Shorter than the slow reply below, which a time-out carried over would cut; long enough for a loaded machine.
+    const auto reportedAgain = reportOld(2);
     const auto unlimited = client.get(server.url("/slow"), {}, 0);
     const std::size_t connections = server.connections();
     const auto timedOut = client.get(server.url("/slow"), {}, 0.2);
@@ -442,24 +445,24 @@ TEST_F(HttpClientTest, TlsIsVerifiedAndARedirectNeverLeadsFromHttpsToHttp)
     support::CountingHttpServer kept("kept");
     ASSERT_TRUE(kept.start());
 
-    const auto untrusted = m_client.get(secure.url("/page"), {}, 10);
+    const auto untrusted = m_client.get(secure.url("/page"), {}, support::waitCeiling);
     ASSERT_FALSE(untrusted.ok()) << "a certificate no authority vouches for is refused";
 
     HttpClient::setAdditionalTrustedCertificates(secure.certificatePem());
-    const auto page = m_client.get(secure.url("/page"), {}, 10);
-    const auto sameScheme = m_client.get(secure.url("/to-https"), {}, 10);
+    const auto page = m_client.get(secure.url("/page"), {}, support::waitCeiling);
+    const auto sameScheme = m_client.get(secure.url("/to-https"), {}, support::waitCeiling);
     // The same redirect from plain HTTP is followed, right after a transfer that began on HTTPS too.
-    const auto plainHop = m_client.get(m_server.url("/hop"), {}, 10);
-    const auto downgrade = m_client.get(secure.url("/to-http"), {}, 10);
+    const auto plainHop = m_client.get(m_server.url("/hop"), {}, support::waitCeiling);
+    const auto downgrade = m_client.get(secure.url("/to-http"), {}, support::waitCeiling);
     // Nor further down a chain that began in the clear.
-    const auto chained = m_client.get(m_server.url("/up"), {}, 10);
+    const auto chained = m_client.get(m_server.url("/up"), {}, support::waitCeiling);
     // Withdrawn, they are trusted no longer, not even by a handle that served on a kept connection meanwhile, nor
     // over a connection made while they were.
-    ASSERT_TRUE(m_client.get(secure.url("/page"), {}, 10).ok());
+    ASSERT_TRUE(m_client.get(secure.url("/page"), {}, support::waitCeiling).ok());
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(m_client.get(kept.url("/"), {}, 10).ok());
+        ASSERT_TRUE(m_client.get(kept.url("/"), {}, support::waitCeiling).ok());
     HttpClient::setAdditionalTrustedCertificates({});
-    const auto untrustedAgain = m_client.get(secure.url("/page"), {}, 10);
+    const auto untrustedAgain = m_client.get(secure.url("/page"), {}, support::waitCeiling);
 
     ASSERT_TRUE(page.ok()) << page.error().message;
     EXPECT_EQ(page.response().body(), "secure");

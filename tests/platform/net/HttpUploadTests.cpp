@@ -4,6 +4,7 @@
 #include "platform/net/MultipartBody.h"
 #include "support/ClosedPort.h"
 #include "support/ContentServer.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(foundation::Thread::waitForIdle(10));
+        EXPECT_TRUE(foundation::Thread::waitForIdle(support::waitCeiling));
         RunLoop::main().reset();
     }
 
@@ -65,8 +66,8 @@ TEST_F(HttpUploadTest, FinishedArrivesOnTheMainLoopWithTheServersAnswer)
 
     upload(m_server.url("/upload.aspx?type=photo"));
     EXPECT_EQ(m_calls, 0) << "a callback ran before the main loop did";
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return m_calls > 0; }, 10));
-    EXPECT_TRUE(foundation::Thread::waitForIdle(10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return m_calls > 0; }, support::waitCeiling));
+    EXPECT_TRUE(foundation::Thread::waitForIdle(support::waitCeiling));
 
     EXPECT_EQ(m_calls, 1);
     EXPECT_TRUE(m_onMain);
@@ -105,8 +106,8 @@ TEST_F(HttpUploadTest, FailedArrivesOnTheMainLoopWhenNothingAnswers)
     const support::ClosedPort closed;
 
     upload(closed.baseUrl() + "/upload.aspx");
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return m_calls > 0; }, 10));
-    EXPECT_TRUE(foundation::Thread::waitForIdle(10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return m_calls > 0; }, support::waitCeiling));
+    EXPECT_TRUE(foundation::Thread::waitForIdle(support::waitCeiling));
 
     EXPECT_EQ(m_calls, 1);
     EXPECT_TRUE(m_onMain);
@@ -117,11 +118,11 @@ TEST_F(HttpUploadTest, FailedArrivesOnTheMainLoopWhenNothingAnswers)
 
 TEST_F(HttpUploadTest, TimeOutIsAFailure)
 {
-    m_server.delay("/upload.aspx", 5);
+    m_server.delay("/upload.aspx", support::hungReplyDelay);
 
     upload(m_server.url("/upload.aspx"), 0.3);
-    ASSERT_TRUE(RunLoop::main().runUntil([&] { return m_calls > 0; }, 10));
-    EXPECT_TRUE(foundation::Thread::waitForIdle(10));
+    ASSERT_TRUE(RunLoop::main().runUntil([&] { return m_calls > 0; }, support::waitCeiling));
+    EXPECT_TRUE(foundation::Thread::waitForIdle(support::waitCeiling));
 
     EXPECT_EQ(m_calls, 1);
     ASSERT_TRUE(m_error.has_value());

@@ -12,6 +12,7 @@
 #include "support/ClosedPort.h"
 #include "support/ContentServer.h"
 #include "support/Pictures.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -77,12 +78,12 @@ protected:
     }
     void TearDown() override
     {
-        EXPECT_TRUE(foundation::Thread::waitForIdle(10));
+        EXPECT_TRUE(foundation::Thread::waitForIdle(support::waitCeiling));
         RunLoop::main().reset();
         fs::remove_all(m_root);
     }
 
-    static void settle() { ASSERT_TRUE(foundation::Thread::waitForIdle(10)); }
+    static void settle() { ASSERT_TRUE(foundation::Thread::waitForIdle(support::waitCeiling)); }
 
     std::size_t requestsFor(std::string_view path) const { return m_server.requestsTo(path).size(); }
 
@@ -378,7 +379,7 @@ TEST(ImageDecoderTests, DecodesForADelegateOnTheMainLoop)
     ImageDecoder::decodeData(pngBytes(Color::red()), "http://h/r.png", gone);
     gone.reset();
     EXPECT_TRUE(delegate->results.empty());
-    ASSERT_TRUE(foundation::Thread::waitForIdle(10));
+    ASSERT_TRUE(foundation::Thread::waitForIdle(support::waitCeiling));
     std::sort(delegate->results.begin() + 1, delegate->results.end());
     EXPECT_EQ(delegate->results, (std::vector<std::string> { "held.png", "(none)", "http://h/p@2x.png" }));
     EXPECT_TRUE(delegate->onMain);

@@ -103,6 +103,7 @@ TEST_F(GestureRecognizerTests, WithoutCancellingTheViewKeepsItsTouches)
     pan->setCancelsTouchesInView(false);
     panel->addGestureRecognizer(pan);
     sim.drag({ 50, 140 }, { 60, 150 }, 0.2);
+    ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log.front(), "down");
     EXPECT_EQ(std::count(log.begin(), log.end(), "cancel"), 0);
     EXPECT_EQ(std::count(log.begin(), log.end(), "pan began"), 1);
@@ -117,6 +118,7 @@ TEST_F(GestureRecognizerTests, TheInnerPanWinsOverAnOuterOne)
     panel->addGestureRecognizer(inner);
     sim.window()->addGestureRecognizer(outer);
     sim.drag({ 200, 250 }, { 100, 250 }, 0.3);
+    ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "inner began");
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& e) { return e.starts_with("outer"); }), 0);
 }

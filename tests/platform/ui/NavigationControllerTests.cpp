@@ -127,7 +127,7 @@ TEST_F(NavigationControllerTests, PushDuringAnAnimatedPushFinishesTheFirstAtOnce
     auto c = make("C");
     navigation->pushViewController(b, true);
     navigation->pushViewController(c, true);
-    EXPECT_EQ(log, (Log { "B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear", "C.didLoad",
+    ASSERT_EQ(log, (Log { "B.didLoad", "A.willDisappear", "B.willAppear", "A.didDisappear", "B.didAppear", "C.didLoad",
                        "B.willDisappear", "C.willAppear" }));
     sim.wait(1);
     EXPECT_EQ(log.back(), "C.didAppear");

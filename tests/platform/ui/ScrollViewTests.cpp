@@ -110,6 +110,7 @@ TEST_F(ScrollViewTests, ContentThatFitsDoesNotDragUnlessItAlwaysBounces)
 
     scroll->setAlwaysBounceVertical(true);
     finger.drag({ 100, 100 }, { 100, 300 });
+    ASSERT_FALSE(delegate->log.empty());
     EXPECT_EQ(delegate->log.front(), "willBeginDragging");
     // Horizontally it still cannot move.
     EXPECT_EQ(scroll->contentOffset().x, 0);
@@ -186,7 +187,7 @@ TEST_F(ScrollViewTests, AnimatedOffsetEndsAtOnceAndReportsAfterItsAnimation)
     EXPECT_EQ(scroll->contentOffset(), (Point { 0, 300 }));
     ASSERT_FALSE(View::recordedAnimations().empty());
     EXPECT_DOUBLE_EQ(View::recordedAnimations().back().duration, 0.3);
-    EXPECT_EQ(delegate->log, (std::vector<std::string> { "didScroll 0,300" }));
+    ASSERT_EQ(delegate->log, (std::vector<std::string> { "didScroll 0,300" }));
     RunLoop::main().runFor(0.31);
     EXPECT_EQ(delegate->log.back(), "didEndScrollingAnimation");
 
@@ -237,6 +238,7 @@ TEST_F(ScrollViewTests, ZoomScalesTheZoomingViewAndKeepsTheCentre)
 
     delegate->log.clear();
     scroll->setZoomScale(3, true);
+    ASSERT_FALSE(delegate->log.empty());
     EXPECT_EQ(delegate->log.back(), "didZoom 3.000000");
     RunLoop::main().runFor(0.31);
     EXPECT_EQ(delegate->log.back(), "didEndZooming 3.000000");

@@ -396,6 +396,7 @@ TEST_F(TableViewTests, SwipeShowsTheDeleteButtonWhoseTapCommitsTheDeletion)
     recorder->log.clear();
     support::Finger onButton(cell->deleteConfirmationButton());
     onButton.tap(button->convertPointToView({ 5, 5 }, nullptr));
+    ASSERT_FALSE(recorder->log.empty());
     EXPECT_EQ(recorder->log.front(), "commit delete 0.1");
     EXPECT_EQ(recorder->log.back(), "didEndEditing 0.1");
     EXPECT_EQ(table->numberOfRowsInSection(0), 2);

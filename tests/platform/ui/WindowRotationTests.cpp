@@ -85,7 +85,7 @@ TEST(WindowRotationTests, TheFrontMostControllerDecidesAndEveryShownControllerFo
     EXPECT_EQ(turning->view()->frame(), (Rect { 0, 0, 568, 320 }));
     // The status bar stands along the screen's left edge, in the screen's own coordinates.
     EXPECT_EQ(application.statusBarFrame(), (Rect { 0, 0, 20, 568 }));
-    EXPECT_EQ(log, (Log { "B.willRotate", "B.willLayout", "B.didLayout", "B.willAnimate 568" }));
+    ASSERT_EQ(log, (Log { "B.willRotate", "B.willLayout", "B.didLayout", "B.willAnimate 568" }));
     sim.wait(ui::Window::rotationDuration);
     EXPECT_EQ(log.back(), "B.didRotate");
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/driver/DeviceDriver.h"
 #include "platform/ui/ScrollView.h"
+#include "support/WaitCeiling.h"
 
 #include <chrono>
 #include <csignal>
@@ -97,9 +98,10 @@ TEST_F(WebViewEngineTests, PagesShareOneWebProcess)
         others.back()->setDelegate(delegates.back());
         others.back()->loadRequest(foundation::UrlRequest::withUrl(server.url("/page?view=" + std::to_string(i))));
     }
-    simulator.settle();
-    for (const auto& other : delegates)
+    for (const auto& other : delegates) {
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return other->ended(); }, support::waitCeiling));
         EXPECT_EQ(other->events.back(), "finish");
+    }
     EXPECT_EQ(webProcesses().size(), 1u);
 }
 
@@ -131,7 +133,7 @@ TEST_F(WebViewEngineTests, AWebViewAfterAClosedOneMakesNoNewEngineView)
         auto flag = std::make_shared<support::RecordingWebDelegate>();
         view->setDelegate(flag);
         view->loadRequest(foundation::UrlRequest::withUrl(url));
-        EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return flag->ended(); }, 10));
+        EXPECT_TRUE(foundation::RunLoop::main().runUntil([&] { return flag->ended(); }, support::waitCeiling));
         return view;
     };
     auto first = open(server.url("/page?view=first"));
@@ -152,7 +154,7 @@ TEST_F(WebViewEngineTests, AWebViewAfterAClosedOneMakesNoNewEngineView)
     first.reset();
     simulator.settle();
     // The engine's own events, in real time: what it does with the closed page's view is no work of ours.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(support::waitCeiling);
     while (!gone[firstView] && webkit_web_view_is_loading(firstView) && std::chrono::steady_clock::now() < deadline)
         g_main_context_iteration(nullptr, FALSE);
     auto second = open(server.url("/page?view=second"));
@@ -221,7 +223,7 @@ TEST_F(WebViewEngineTests, AnEndedWebProcessFailsTheLoadsItServed)
 {
     server.reply("/page", Reply::html("<title>Page</title>"));
     server.reply("/slow", Reply::html("<title>Slow</title>"));
-    server.delay("/slow", 20);
+    server.delay("/slow", support::hungReplyDelay);
     ASSERT_TRUE(load(server.url("/page")));
     std::size_t shown = delegate->events.size();
 
@@ -229,13 +231,13 @@ TEST_F(WebViewEngineTests, AnEndedWebProcessFailsTheLoadsItServed)
     auto otherDelegate = std::make_shared<support::RecordingWebDelegate>();
     other->setDelegate(otherDelegate);
     other->loadRequest(foundation::UrlRequest::withUrl(server.url("/slow")));
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !server.requestsTo("/slow").empty(); }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !server.requestsTo("/slow").empty(); }, support::waitCeiling));
     auto processes = webProcesses();
     ASSERT_FALSE(processes.empty());
     for (pid_t process : processes)
         ASSERT_EQ(::kill(process, SIGKILL), 0);
 
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return otherDelegate->ended(); }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return otherDelegate->ended(); }, support::waitCeiling));
     EXPECT_EQ(otherDelegate->events.back(), "fail " + std::to_string(static_cast<int>(foundation::UrlErrorCode::Unknown)));
     EXPECT_FALSE(other->isLoading());
     // A page it showed is lost: its screen hears a failure too.
@@ -248,7 +250,7 @@ TEST_F(WebViewEngineTests, AnEndedWebProcessFailsTheLoadsItServed)
     other->loadRequest(foundation::UrlRequest::withUrl(server.url("/page?again")));
     ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] {
         return otherDelegate->events.size() > before && otherDelegate->ended();
-    }, 15));
+    }, support::waitCeiling));
     EXPECT_EQ(otherDelegate->events.back(), "finish");
     ASSERT_TRUE(load(server.url("/page?again")));
     EXPECT_EQ(delegate->events.back(), "finish");

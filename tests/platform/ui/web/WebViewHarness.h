@@ -7,6 +7,7 @@
 #include "platform/ui/Window.h"
 #include "support/ContentServer.h"
 #include "support/Simulator.h"
+#include "support/WaitCeiling.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ protected:
     }
 
     // Runs the loop until the delegate heard the end of a load after event `from`.
-    bool waitForEnd(std::size_t from = 0, double seconds = 15)
+    bool waitForEnd(std::size_t from = 0, double seconds = waitCeiling)
     {
         return foundation::RunLoop::main().runUntil([&] {
             for (std::size_t i = from; i < delegate->events.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/driver/DeviceDriver.h"
 #include "support/ClosedPort.h"
+#include "support/WaitCeiling.h"
 
 #include <functional>
 
@@ -76,7 +77,7 @@ TEST_F(WebViewLoadTests, FailuresCarryTheirCodeAndKeepThePage)
         foundation::UrlErrorCode code;
     };
     server.reply("/slow", Reply::html("<title>Slow</title>"));
-    server.delay("/slow", 5);
+    server.delay("/slow", support::hungReplyDelay);
     for (const Case& c : { Case { closed.baseUrl() + "/x", 60, foundation::UrlErrorCode::CannotConnectToHost },
              Case { "http://no-such-host.invalid/", 60, foundation::UrlErrorCode::CannotFindHost },
              Case { server.url("/slow"), 0.5, foundation::UrlErrorCode::TimedOut },
@@ -117,17 +118,18 @@ TEST_F(WebViewLoadTests, AnEmptyPageAskedForJustBeforeAnotherLoadIsNoRefusal)
     server.reply("/page", Reply::html(titledPage));
     webView->loadRequest(foundation::UrlRequest::withUrl("about:blank"));
     webView->loadRequest(foundation::UrlRequest::withUrl(server.url("/page")));
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return webView->url() == server.url("/page") && !webView->isLoading(); }, 15));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return webView->url() == server.url("/page") && !webView->isLoading(); }, support::waitCeiling));
     EXPECT_TRUE(delegate->errors.empty());
+    ASSERT_FALSE(delegate->events.empty());
     EXPECT_EQ(delegate->events.back(), "finish");
 }
 
 TEST_F(WebViewLoadTests, StopLoadingCancels)
 {
     server.reply("/slow", Reply::html("<title>Slow</title>"));
-    server.delay("/slow", 5);
+    server.delay("/slow", support::hungReplyDelay);
     webView->loadRequest(foundation::UrlRequest::withUrl(server.url("/slow")));
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !delegate->events.empty() && delegate->events.back() == "start"; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !delegate->events.empty() && delegate->events.back() == "start"; }, support::waitCeiling));
     EXPECT_TRUE(webView->isLoading());
     webView->stopLoading();
     ASSERT_TRUE(waitForEnd());
@@ -161,6 +163,7 @@ TEST_F(WebViewLoadTests, SettleWaitsForTheLoad)
     server.delay("/slow", 0.5);
     webView->loadRequest(foundation::UrlRequest::withUrl(server.url("/slow")));
     simulator.settle();
+    ASSERT_FALSE(delegate->events.empty());
     EXPECT_EQ(delegate->events.back(), "finish");
     EXPECT_EQ(webView->pageTitle(), "Done");
 }
@@ -170,11 +173,11 @@ TEST_F(WebViewLoadTests, EveryWayALoadEndsLetsSettleGo)
     server.reply("/page", Reply::html(titledPage));
     server.reply("/other", Reply::html("<title>Other</title>"));
     server.reply("/slow", Reply::html("<title>Slow</title>"));
-    server.delay("/slow", 60);
+    server.delay("/slow", support::hungReplyDelay);
     support::ClosedPort closed;
     auto request = [&](const std::string& path) { webView->loadRequest(foundation::UrlRequest::withUrl(server.url(path))); };
     auto started = [&] {
-        return foundation::RunLoop::main().runUntil([&] { return !delegate->events.empty() && delegate->events.back() == "start"; }, 10);
+        return foundation::RunLoop::main().runUntil([&] { return !delegate->events.empty() && delegate->events.back() == "start"; }, support::waitCeiling);
     };
     struct Case {
         const char* way;
@@ -205,7 +208,7 @@ TEST_F(WebViewLoadTests, EveryWayALoadEndsLetsSettleGo)
         ASSERT_TRUE(load(server.url("/other")));
         delegate->events.clear();
         c.act();
-        EXPECT_TRUE(driver::DeviceDriver::settle(5));
+        EXPECT_TRUE(driver::DeviceDriver::settle(support::waitCeiling));
         EXPECT_FALSE(webView->isLoading());
     }
 }
@@ -213,12 +216,12 @@ TEST_F(WebViewLoadTests, EveryWayALoadEndsLetsSettleGo)
 TEST_F(WebViewLoadTests, ADestroyedViewsLoadLetsSettleGo)
 {
     server.reply("/slow", Reply::html("<title>Slow</title>"));
-    server.delay("/slow", 60);
+    server.delay("/slow", support::hungReplyDelay);
     webView->loadRequest(foundation::UrlRequest::withUrl(server.url("/slow")));
-    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !delegate->events.empty() && delegate->events.back() == "start"; }, 10));
+    ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return !delegate->events.empty() && delegate->events.back() == "start"; }, support::waitCeiling));
     webView->removeFromSuperview();
     webView.reset();
-    EXPECT_TRUE(driver::DeviceDriver::settle(5));
+    EXPECT_TRUE(driver::DeviceDriver::settle(support::waitCeiling));
 }
 
 TEST_F(WebViewLoadTests, ReloadAndBackAreNavigationsOfTheirType)

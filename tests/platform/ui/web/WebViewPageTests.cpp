@@ -4,6 +4,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/driver/DeviceDriver.h"
 #include "platform/ui/WebElement.h"
+#include "support/WaitCeiling.h"
 
 using support::Reply;
 
@@ -129,7 +130,7 @@ TEST_F(WebViewPageTests, PictureTapScriptReachesTheDelegateAndThePageKeepsTaking
         ASSERT_TRUE(tapElement("img"));
         // The handler's location change is a navigation the page schedules for later: on a busy machine it can
         // come after the settle's grace, so wait for it, then make sure no second one follows.
-        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return delegate->events.size() > before; }, 10));
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return delegate->events.size() > before; }, support::waitCeiling));
         simulator.settle();
         EXPECT_EQ(eventsSince(before), (Events { expected }));
         EXPECT_EQ(webView->url(), server.url("/page"));
@@ -195,7 +196,7 @@ TEST_F(WebViewPageTests, ScriptStartedCallsAndTextsAreRefusedAndLogged)
         foundation::LogCapture log;
         std::size_t before = delegate->events.size();
         webView->stringByEvaluatingJavaScriptFromString(c.script);
-        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return delegate->events.size() > before; }, 10));
+        ASSERT_TRUE(foundation::RunLoop::main().runUntil([&] { return delegate->events.size() > before; }, support::waitCeiling));
         simulator.settle();
         EXPECT_EQ(eventsSince(before), (Events { std::string("should ") + c.url + " other" }));
         EXPECT_TRUE(simulator.openedURLs().empty());
@@ -243,14 +244,15 @@ TEST_F(WebViewPageTests, TapsReachThePageOnlyWhenItTakesTouches)
 
 TEST_F(WebViewPageTests, ATapsWaitEndsWhenThePageNavigatesAwayBeforeAnswering)
 {
-    // The page's timers lag by seconds: the tap's wait for them is still open when the link's page replaces this
+    // The page's timers lag beyond the test: the tap's wait for them is still open when the link's page replaces this
     // one, and a document that is gone never answers.
     webView->stringByEvaluatingJavaScriptFromString(
-        "var later = window.setTimeout; window.setTimeout = function (fn) { return later(fn, 5000); };");
+        "var later = window.setTimeout; window.setTimeout = function (fn) { return later(fn, "
+        + std::to_string(static_cast<int>(support::hungReplyDelay * 1000)) + "); };");
     std::size_t before = delegate->events.size();
     ASSERT_TRUE(simulator.tapText("Next page"));
     ASSERT_TRUE(waitForEnd(before));
-    EXPECT_TRUE(driver::DeviceDriver::settle(3));
+    EXPECT_TRUE(driver::DeviceDriver::settle(support::waitCeiling));
     EXPECT_EQ(eventsSince(before), (Events { "should " + server.url("/next") + " link", "start", "finish" }));
     EXPECT_EQ(webView->pageTitle(), "next");
 }
@@ -260,7 +262,7 @@ TEST_F(WebViewPageTests, WaitForFindsTheNextPagesText)
     server.reply("/next", Reply::html("<p>Arrived</p>"));
     server.delay("/next", 0.3);
     ASSERT_TRUE(simulator.tapText("Next page"));
-    EXPECT_TRUE(simulator.waitFor("Arrived", 5));
+    EXPECT_TRUE(simulator.waitFor("Arrived"));
 }
 
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ScrollViewDelegate.h"
+#include "support/WaitCeiling.h"
 
 #include <algorithm>
 
@@ -156,11 +157,19 @@ TEST_F(WebViewScrollTests, AScriptErrorOfThePageIsLoggedOnce)
 {
     webView->stringByEvaluatingJavaScriptFromString("window.scrollTo = function () { throw new TypeError('no scrolling here'); }");
     foundation::LogCapture log;
+    const auto logged = [&] {
+        const auto lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.find("TypeError: no scrolling here") != std::string::npos; });
+    };
     webView->scrollView()->setContentOffset({ 0, 300 });
+    // The engine reports the page's error in its own time, which is no work a settle waits for.
+    auto& loop = foundation::RunLoop::main();
+    loop.setClockMode(foundation::ClockMode::Real);
+    const bool reported = loop.runUntil([&] { return logged() > 0; }, support::waitCeiling);
+    loop.setClockMode(foundation::ClockMode::Virtual);
+    ASSERT_TRUE(reported) << ::testing::PrintToString(log.lines());
     simulator.settle();
-    auto lines = log.lines();
-    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& line) { return line.find("TypeError: no scrolling here") != std::string::npos; }), 1)
-        << ::testing::PrintToString(lines);
+    EXPECT_EQ(logged(), 1) << ::testing::PrintToString(log.lines());
 }
 
 }
