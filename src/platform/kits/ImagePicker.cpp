@@ -14,16 +14,6 @@
 
 namespace kits {
 
-namespace {
-
-PresentedRegistry<ImagePicker>& pickers()
-{
-    static PresentedRegistry<ImagePicker> registry;
-    return registry;
-}
-
-}
-
 void ImagePickerDelegate::didFinishPickingMediaWithInfo(ImagePicker& picker, const foundation::Value&, const PickedMedia&)
 {
     picker.dismissViewControllerAnimated(true);
@@ -42,7 +32,7 @@ ImagePicker::ImagePicker(CreateKey key)
 std::shared_ptr<ImagePicker> ImagePicker::create()
 {
     auto picker = make<ImagePicker>();
-    pickers().add(picker);
+    PresentedRegistry::add(picker);
     return picker;
 }
 
@@ -59,7 +49,7 @@ void ImagePicker::setSourceType(ImagePickerSourceType type)
     updateTitle();
 }
 
-std::shared_ptr<ImagePicker> ImagePicker::frontMost() { return pickers().frontMost(); }
+std::shared_ptr<ImagePicker> ImagePicker::frontMost() { return PresentedRegistry::frontMost<ImagePicker>(); }
 
 graphics::ImagePtr ImagePicker::squareCrop(const graphics::Image& image)
 {
