@@ -553,7 +553,7 @@ std::string DeviceDriver::tree(HiddenViews hidden)
         return "null";
     window->layoutIfNeeded();
     WebView::updateWebViewsIn(*window);
-    return ViewTreeDump::json(*window, hidden);
+    return ViewTreeDump::json(*window, hidden, alerts());
 }
 
 std::string DeviceDriver::screen()
@@ -563,7 +563,7 @@ std::string DeviceDriver::screen()
         return {};
     window->layoutIfNeeded();
     WebView::updateWebViewsIn(*window);
-    return ViewTreeDump::outline(*window);
+    return ViewTreeDump::outline(*window, alerts());
 }
 
 std::vector<AlertSnapshot> DeviceDriver::alerts()

@@ -153,6 +153,15 @@ std::optional<Image> Image::decodeJpeg(std::span<const std::uint8_t> bytes, doub
     return Image(width, height, std::move(pixels), scale, std::move(source));
 }
 
+bool Image::isOpaque() const
+{
+    for (std::size_t alpha = 3; alpha < m_pixels.size(); alpha += 4) {
+        if (m_pixels[alpha] != 255)
+            return false;
+    }
+    return true;
+}
+
 ImagePtr Image::fromFile(const std::string& path)
 {
     auto bytes = readFile(path);
