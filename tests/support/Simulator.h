@@ -77,6 +77,7 @@ public:
     void foreground();
 
     void wait(double seconds);
+    // Waits for the background work; running animations go on (the shell's settle lets them end).
     void settle();
     bool waitFor(std::string_view text, double seconds = 7);
 
