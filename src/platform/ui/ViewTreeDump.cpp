@@ -18,6 +18,26 @@ namespace {
 
 void appendNumber(std::string& out, double value) { out += ViewTreeDump::formatNumber(value); }
 
+void appendFrameNumbers(std::string& out, const graphics::Rect& frame, const char* separator)
+{
+    appendNumber(out, frame.x());
+    out += separator;
+    appendNumber(out, frame.y());
+    out += separator;
+    appendNumber(out, frame.width());
+    out += separator;
+    appendNumber(out, frame.height());
+}
+
+void appendTexts(std::string& out, const std::vector<std::string>& texts, const char* separator)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i)
+            out += separator;
+        foundation::appendJsonString(out, texts[i]);
+    }
+}
+
 struct Node {
     const View& view;
     graphics::Rect frame;
@@ -128,24 +148,14 @@ void appendStringMember(std::string& out, const char* key, const std::optional<s
 void appendAlertJson(std::string& out, const AlertSnapshot& alert, const graphics::Rect& frame)
 {
     out += alert.kind == AlertKind::Alert ? "{\"class\":\"AlertView\",\"frame\":[" : "{\"class\":\"ActionSheet\",\"frame\":[";
-    appendNumber(out, frame.x());
-    out += ',';
-    appendNumber(out, frame.y());
-    out += ',';
-    appendNumber(out, frame.width());
-    out += ',';
-    appendNumber(out, frame.height());
+    appendFrameNumbers(out, frame, ",");
     out += ']';
     if (alert.tag != 0)
         out += ",\"tag\":" + std::to_string(alert.tag);
     appendStringMember(out, "title", alert.title);
     appendStringMember(out, "text", alert.message);
     out += ",\"buttons\":[";
-    for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
-        if (i)
-            out += ',';
-        foundation::appendJsonString(out, alert.buttons[i]);
-    }
+    appendTexts(out, alert.buttons, ",");
     out += "]}";
 }
 
@@ -160,13 +170,7 @@ void appendJson(std::string& out, const View& view, bool isRoot, HiddenViews hid
         foundation::appendJsonString(out, *d.controller);
     }
     out += ",\"frame\":[";
-    appendNumber(out, node.frame.x());
-    out += ',';
-    appendNumber(out, node.frame.y());
-    out += ',';
-    appendNumber(out, node.frame.width());
-    out += ',';
-    appendNumber(out, node.frame.height());
+    appendFrameNumbers(out, node.frame, ",");
     out += ']';
     if (view.tag() != 0) {
         out += ",\"tag\":";
@@ -219,13 +223,7 @@ void appendQuoted(std::string& out, const char* key, const std::optional<std::st
 void appendOutlineFrame(std::string& out, const graphics::Rect& frame, int tag)
 {
     out += " [";
-    appendNumber(out, frame.x());
-    out += ", ";
-    appendNumber(out, frame.y());
-    out += ", ";
-    appendNumber(out, frame.width());
-    out += ", ";
-    appendNumber(out, frame.height());
+    appendFrameNumbers(out, frame, ", ");
     out += ']';
     if (tag != 0)
         out += " tag=" + std::to_string(tag);
@@ -239,11 +237,7 @@ void appendAlertOutline(std::string& out, const AlertSnapshot& alert, const grap
     appendQuoted(out, "title", alert.title);
     appendQuoted(out, "text", alert.message);
     out += " buttons=[";
-    for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
-        if (i)
-            out += ", ";
-        foundation::appendJsonString(out, alert.buttons[i]);
-    }
+    appendTexts(out, alert.buttons, ", ");
     out += "]\n";
 }
 

@@ -94,17 +94,29 @@ TEST_F(ViewTreeDumpTests, OutlineIndentsOneNodePerLine)
         "      Label [5.33, 205, 20, 10] text=\"Inner\"\n");
 }
 
-TEST(ViewTreeDumpScreen, OutlineLeavesOutWhatTheScreenDoesNotShowAndTheTreeKeepsIt)
-{
-    support::Simulator sim;
-    auto controller = ui::ViewController::create();
-    sim.showController(controller);
-    const auto& root = controller->view();
-    auto label = [](const Rect& frame, const char* text) {
+// A plain screen for the outline's cases.
+class ViewTreeDumpScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim.showController(controller);
+        root = controller->view();
+    }
+
+    static std::shared_ptr<ui::Label> label(const Rect& frame, const char* text)
+    {
         auto made = ui::Label::create(frame);
         made->setText(text);
         return made;
-    };
+    }
+
+    support::Simulator sim;
+    std::shared_ptr<ui::ViewController> controller = ui::ViewController::create();
+    std::shared_ptr<ui::View> root;
+};
+
+TEST_F(ViewTreeDumpScreen, OutlineLeavesOutWhatTheScreenDoesNotShowAndTheTreeKeepsIt)
+{
     // An earlier page with a label under the front page, one sticking out below it and one below the screen.
     auto earlier = ui::View::create({ 0, 0, 320, 500 });
     earlier->addSubview(label({ 10, 10, 100, 20 }, "Covered"));
@@ -136,17 +148,8 @@ TEST(ViewTreeDumpScreen, OutlineLeavesOutWhatTheScreenDoesNotShowAndTheTreeKeeps
     EXPECT_NE(sim.screen().find("Covered"), std::string::npos);
 }
 
-TEST(ViewTreeDumpScreen, AnOpaquePictureCoversAndAViewOnlyTouchingTheWindowIsOutside)
+TEST_F(ViewTreeDumpScreen, AnOpaquePictureCoversAndAViewOnlyTouchingTheWindowIsOutside)
 {
-    support::Simulator sim;
-    auto controller = ui::ViewController::create();
-    sim.showController(controller);
-    const auto& root = controller->view();
-    auto label = [](const Rect& frame, const char* text) {
-        auto made = ui::Label::create(frame);
-        made->setText(text);
-        return made;
-    };
     // A header with a label, under a later page's header picture; the second page of a carousel, a button with a
     // picture larger than itself, starts where the window ends.
     auto header = ui::View::create({ 0, 0, 320, 64 });
@@ -177,11 +180,8 @@ TEST(ViewTreeDumpScreen, AnOpaquePictureCoversAndAViewOnlyTouchingTheWindowIsOut
     EXPECT_NE(sim.screen().find("Under the picture"), std::string::npos) << sim.screen();
 }
 
-TEST(ViewTreeDumpScreen, AlertsAndSheetsLieOnTopAsNodesOfTheirOwn)
+TEST_F(ViewTreeDumpScreen, AlertsAndSheetsLieOnTopAsNodesOfTheirOwn)
 {
-    support::Simulator sim;
-    auto controller = ui::ViewController::create();
-    sim.showController(controller);
     auto sheet = ui::ActionSheet::create("Add a picture", {}, "Cancel", std::nullopt, { "Camera" });
     sheet->showInView(controller->view().get());
     auto alert = ui::AlertView::create("Saved", "The card \"Li\" is saved", {}, "OK");
