@@ -160,8 +160,7 @@ struct Reachable {
 
 // In one walk of the screen, the front-most visible view that `match` takes (an exact match before a partial
 // one) and that a tap at the centre of its shown part, or of one of that part's halves, would reach, with that
-// point. `seen` tells whether any
-// view matched at all.
+// point. `seen` tells whether any view matched at all.
 std::optional<Reachable> findReachable(const std::function<Match(const View&)>& match, bool& seen)
 {
     seen = false;
@@ -456,8 +455,9 @@ DriveResult waitForPresentations(double seconds = 10)
     if (foundation::RunLoop::main().runUntil([] { return !movingPresentation(); }, seconds))
         return DriveResult::ok();
     const auto* moving = movingPresentation();
-    return DriveResult::failure("the " + moving->className() + " is still sliding " + (moving->isBeingPresented() ? "in" : "away")
-        + " after " + ViewTreeDump::formatNumber(seconds) + " s");
+    const std::string what = moving ? moving->className() + " is still sliding " + (moving->isBeingPresented() ? "in" : "away")
+                                    : std::string("presented screen is still moving");
+    return DriveResult::failure("the " + what + " after " + ViewTreeDump::formatNumber(seconds) + " s");
 }
 
 // One step on the front-most presented `Screen` (an image picker, a code reader) once no presentation moves.
@@ -496,8 +496,9 @@ DriveResult DeviceDriver::scanImage(const std::string& imageFile)
     return onPresented<kits::QrReader>("code reader", [&](kits::QrReader& reader) {
         if (auto problem = unreadableFile(imageFile))
             return DriveResult::failure(*problem);
-        return reader.scanImageFile(imageFile) == kits::QrReader::FrameOutcome::NotAPicture ? DriveResult::failure("not a picture: " + imageFile)
-                                                                                           : DriveResult::ok();
+        if (reader.scanImageFile(imageFile) == kits::QrReader::FrameOutcome::NotAPicture)
+            return DriveResult::failure("not a picture: " + imageFile);
+        return DriveResult::ok();
     });
 }
 
