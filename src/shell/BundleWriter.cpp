@@ -16,9 +16,11 @@ std::optional<std::string> BundleWriter::write(const std::filesystem::path& sour
     if (error)
         return "cannot make " + destination.string() + ": " + error.message();
     for (auto it = std::filesystem::recursive_directory_iterator(source, error); !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-        const std::filesystem::path target = destination / std::filesystem::relative(it->path(), source);
-        if (it->is_directory()) {
+        const std::filesystem::path target = destination / it->path().lexically_relative(source);
+        if (it->is_directory(error)) {
             std::filesystem::create_directories(target, error);
+            if (error)
+                return "cannot make " + target.string() + ": " + error.message();
             continue;
         }
         if (it->path().extension() != ".xml") {

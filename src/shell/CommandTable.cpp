@@ -19,11 +19,11 @@ using Arguments = CommandArguments;
 std::vector<ShellCommand> makeCommands()
 {
     return {
-        { "tree", { flag("--all") }, "one line of JSON: the key window's view tree; --all keeps hidden views",
+        { "tree", { flag("--all") }, "one line of JSON: the key window's view tree, the alerts and action sheets on screen as its last nodes; --all keeps hidden views",
             [](const Arguments& a) {
                 return CommandOutcome::answer(DeviceDriver::tree(a.flag("--all") ? ui::HiddenViews::Include : ui::HiddenViews::Omit));
             } },
-        { "screen", {}, "what the screen shows of the same tree, as an indented outline for people: views outside the window or under an opaque view are left out",
+        { "screen", {}, "what the screen shows of the same tree, as an indented outline for people: views outside the window or under an opaque view or picture are left out",
             [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::screen()); } },
 
         { "tap", { number("X"), number("Y") }, "a touch down and up at a window point",
@@ -62,23 +62,23 @@ std::vector<ShellCommand> makeCommands()
                 DeviceDriver::wait(a.number("SECONDS"));
                 return CommandOutcome {};
             } },
-        { "settle", {}, "waits for background work and the main queue",
+        { "settle", {}, "waits for background work, the main queue and running view animations (a screen sliding in or away), at most 10 s",
             [](const Arguments&) {
-                return DeviceDriver::settle() ? CommandOutcome {} : CommandOutcome::failure("background work did not finish");
+                return DeviceDriver::settle() ? CommandOutcome {} : CommandOutcome::failure("background work or animations did not finish within 10 s");
             } },
         { "wait-for", { text("TEXT"), optional(seconds("SECONDS")) },
-            "runs the main run loop until a visible view shows TEXT (default 7 s); fails when it never does",
+            "runs the main run loop until a view showing TEXT is one a finger could reach, as tap-text chooses, or an alert shows it (default 7 s); fails when it never does",
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::waitFor(a.text("TEXT"), a.numberOr("SECONDS", 7))); } },
 
         { "alerts", {}, "JSON array of the alerts and action sheets on screen: title, message, buttons, tag",
             [](const Arguments&) { return CommandOutcome::answer(DeviceDriver::alertsJson()); } },
-        { "alert-tap", { text("TEXT") }, "taps that button of the front-most alert or sheet",
+        { "alert-tap", { text("TEXT") }, "taps that button of the front-most alert or sheet, once no screen slides in or away",
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::alertTap(a.text("TEXT"))); } },
-        { "pick-image", { text("FILE") }, "answers the image picker on screen with a PNG or JPEG file",
+        { "pick-image", { text("FILE") }, "answers the image picker on screen with a PNG or JPEG file, once it has slid in",
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::pickImage(a.text("FILE"))); } },
         { "pick-cancel", {}, "cancels the image picker on screen",
             [](const Arguments&) { return CommandOutcome::of(DeviceDriver::pickCancel()); } },
-        { "scan-image", { text("FILE") }, "shows a PNG or JPEG file to the code reader on screen; a code in it is read",
+        { "scan-image", { text("FILE") }, "shows a PNG or JPEG file to the code reader on screen, once it has slid in; a code in it is read",
             [](const Arguments& a) { return CommandOutcome::of(DeviceDriver::scanImage(a.text("FILE"))); } },
         { "scan-cancel", {}, "cancels the code reader on screen",
             [](const Arguments&) { return CommandOutcome::of(DeviceDriver::scanCancel()); } },

@@ -195,8 +195,9 @@ DemoContent::Reply DemoContent::page(std::string_view path, const std::map<std::
     if (!id.empty()) {
         std::optional<Value> found;
         std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(m_root / "api" / "blocks", error)) {
-            const auto json = foundation::Sandbox::readTextFile(entry.path());
+        for (auto entry = std::filesystem::directory_iterator(m_root / "api" / "blocks", error);
+             !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+            const auto json = foundation::Sandbox::readTextFile(entry->path());
             const auto parsed = json ? foundation::JsonReader::parse(*json) : std::nullopt;
             if (!parsed || !(*parsed)["Table"].array())
                 continue;

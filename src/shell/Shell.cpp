@@ -125,7 +125,10 @@ int Shell::runApplication()
     std::ifstream file;
     if (m_options.script) {
         file.open(*m_options.script);
-        if (!file) {
+        // A folder opens but fails its first read, which would otherwise read as an empty script.
+        if (file)
+            file.peek();
+        if (!file.is_open() || file.bad()) {
             fail("cannot read the script " + *m_options.script);
             return 2;
         }

@@ -76,6 +76,20 @@ std::string ShellCommand::usage() const
 std::optional<std::string> ShellCommand::read(std::span<const std::string> words, CommandArguments& arguments) const
 {
     const auto usageError = [this] { return "usage: " + usage(); };
+    // A word too many, or a word where a number belongs, after a text most often means a text with spaces left
+    // unquoted.
+    const auto quotingHint = [&](std::span<const Parameter* const> before) {
+        const auto text = std::find_if(before.rbegin(), before.rend(), [](const Parameter* p) { return p->kind == ParameterKind::Text; });
+        if (text == before.rend())
+            return std::string();
+        if (parameters.size() == 1) {
+            std::string joined;
+            for (const auto& word : words)
+                joined += (joined.empty() ? "" : " ") + word;
+            return " (a text with spaces is quoted: " + name + " \"" + joined + "\")";
+        }
+        return " (a " + (*text)->name + " with spaces is quoted: \"two words\")";
+    };
     std::vector<const Parameter*> values;
     for (const auto& parameter : parameters) {
         if (parameter.kind != ParameterKind::Flag)
@@ -94,11 +108,13 @@ std::optional<std::string> ShellCommand::read(std::span<const std::string> words
         arguments.set(word, true);
     }
     const auto required = std::count_if(values.begin(), values.end(), [](const Parameter* parameter) { return !parameter->optional; });
-    if (given.size() < static_cast<std::size_t>(required) || given.size() > values.size())
+    if (given.size() < static_cast<std::size_t>(required))
         return usageError();
+    if (given.size() > values.size())
+        return usageError() + quotingHint(values);
     for (std::size_t i = 0; i < given.size(); ++i) {
         if (auto error = convert(*values[i], *given[i], arguments))
-            return error;
+            return *error + quotingHint(std::span(values).first(i));
     }
     return std::nullopt;
 }

@@ -42,6 +42,8 @@ TEST(PortalProgramTests, WrongCommandLinesAndMissingFoldersEndWithAReason)
             "error: no bundle folder at " + (folder.path() / "missing").string() + "\n" },
         { "run --bundle " + (sourceDirectory() / "resources").string() + " --home " + home + " --script " + (folder.path() / "none.txt").string(),
             "error: cannot read the script " + (folder.path() / "none.txt").string() + "\n" },
+        { "run --bundle " + (sourceDirectory() / "resources").string() + " --home " + home + " --script " + folder.path().string(),
+            "error: cannot read the script " + folder.path().string() + "\n" },
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.arguments);
@@ -71,6 +73,16 @@ TEST(PortalProgramTests, ARunAnswersItsScriptAndExitsOneAtTheFirstFailure)
     EXPECT_NE(run.err.find(" ms from process start (kernel start time)\n"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("\nerror: line 3: "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("不存在"), std::string::npos) << run.err;
+}
+
+// A folder given for a picture, as a tab completion may leave it, is a failed line, not the end of the program.
+TEST(PortalProgramTests, AFolderGivenForAPictureFailsItsLine)
+{
+    TemporaryFolder folder("program-picture-folder");
+    const auto run = runPortal(folder, "demo --script SCRIPT",
+        "wait-for 交流中心\n# the settings button opens the menu\ntap 300 34\nwait 1\ntap-text 扫一扫\nscan-image " + folder.path().string() + "\n");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("error: line 6: not a file: " + folder.path().string() + "\n"), std::string::npos) << run.err;
 }
 
 // The demo as a user starts it: the five tabs of the demo bundle are on screen.

@@ -163,7 +163,8 @@ void Simulator::wait(double seconds) { driver::DeviceDriver::wait(seconds); }
 
 void Simulator::settle()
 {
-    if (!driver::DeviceDriver::settle(waitCeiling))
+    // A test moves the virtual clock itself; a settle that ran it on through the animations would fire its timers.
+    if (!driver::DeviceDriver::settle(waitCeiling, driver::RunningAnimations::Leave))
         ADD_FAILURE() << "background work did not settle";
 }
 

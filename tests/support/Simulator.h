@@ -78,6 +78,7 @@ public:
     void foreground();
 
     void wait(double seconds);
+    // Waits for the background work; running animations go on (the shell's settle lets them end).
     void settle();
     bool waitFor(std::string_view text, double seconds = waitCeiling);
 

@@ -19,11 +19,13 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/ViewDescription.h"
 #include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -157,29 +159,46 @@ struct Reachable {
 };
 
 // In one walk of the screen, the front-most visible view that `match` takes (an exact match before a partial
-// one) and that a tap at the centre of its shown part would reach, with that point. `seen` tells whether any
-// view matched at all.
+// one) and that a tap at the centre of its shown part, or of one of that part's halves, would reach, with that
+// point. `seen` tells whether any view matched at all.
 std::optional<Reachable> findReachable(const std::function<Match(const View&)>& match, bool& seen)
 {
     seen = false;
     auto window = DeviceDriver::keyWindow();
     if (!window)
         return std::nullopt;
-    std::vector<Reachable> exact;
-    std::vector<Reachable> partial;
+    struct Candidate {
+        std::shared_ptr<View> view;
+        graphics::Rect shown;
+    };
+    std::vector<Candidate> exact;
+    std::vector<Candidate> partial;
     forEachVisibleInKeyWindow([&](View& view, const graphics::Rect& shown) {
         Match m = match(view);
         if (m != Match::None)
-            (m == Match::Exact ? exact : partial).push_back({ view.shared_from_this(), shown.center() });
+            (m == Match::Exact ? exact : partial).push_back({ view.shared_from_this(), shown });
     });
     seen = !exact.empty() || !partial.empty();
     for (const auto* list : { &exact, &partial }) {
         for (auto it = list->rbegin(); it != list->rend(); ++it) {
-            if (reaches(*window, *it->view, it->point))
-                return *it;
+            // The centre, or failing that the centre of one of its halves: a finger finds the part of a label that
+            // a button beside it leaves free.
+            const graphics::Rect& r = it->shown;
+            const double w = r.width() / 2;
+            const double h = r.height() / 2;
+            for (const graphics::Rect& part : { r, graphics::Rect { r.x(), r.y(), r.width(), h }, graphics::Rect { r.x(), r.y() + h, r.width(), h },
+                     graphics::Rect { r.x(), r.y(), w, r.height() }, graphics::Rect { r.x() + w, r.y(), w, r.height() } }) {
+                if (reaches(*window, *it->view, part.center()))
+                    return Reachable { it->view, part.center() };
+            }
         }
     }
     return std::nullopt;
+}
+
+Match textMatch(const View& view, std::string_view text)
+{
+    return showsExactly(view, text) ? Match::Exact : showsPart(view, text) ? Match::Partial : Match::None;
 }
 
 DriveResult tapReachable(const std::function<Match(const View&)>& match, const std::string& what)
@@ -256,10 +275,7 @@ DriveResult DeviceDriver::tap(graphics::Point point)
 
 DriveResult DeviceDriver::tapText(std::string_view text)
 {
-    auto match = [text](const View& view) {
-        return showsExactly(view, text) ? Match::Exact : showsPart(view, text) ? Match::Partial : Match::None;
-    };
-    return tapReachable(match, "shows " + jsonQuoted(text));
+    return tapReachable([text](const View& view) { return textMatch(view, text); }, "shows " + jsonQuoted(text));
 }
 
 DriveResult DeviceDriver::tapTag(int tag)
@@ -314,11 +330,17 @@ DriveResult DeviceDriver::type(std::string_view text)
 
 namespace {
 
-// A name resolves from the current folder, as the shell's user gives it.
-bool fileExists(const std::string& path)
+// Why `path` cannot be read as a file, if it cannot; a name resolves from the current folder, as the shell's user
+// gives it.
+std::optional<std::string> unreadableFile(const std::string& path)
 {
     std::error_code error;
-    return std::filesystem::exists(path, error);
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
+        return "no such file: " + path;
+    if (!std::filesystem::is_regular_file(status))
+        return "not a file: " + path;
+    return std::nullopt;
 }
 
 DriveResult pull(void (kits::PullToRefreshTable::*gesture)())
@@ -413,46 +435,79 @@ DriveResult DeviceDriver::scrollTo(int row)
     return DriveResult::ok();
 }
 
+namespace {
+
+// The presented screen whose animated presentation or dismissal is under way, nearest the window's root first.
+ui::ViewController* movingPresentation()
+{
+    auto window = DeviceDriver::keyWindow();
+    for (auto* controller = window ? window->rootViewController() : nullptr; controller; controller = controller->presentedViewController()) {
+        if (controller->isBeingPresented() || controller->isBeingDismissed())
+            return controller;
+    }
+    return nullptr;
+}
+
+// A presenter in motion ignores the next presentation or dismissal, so a step on a presented screen taken then
+// would be lost: it waits, bounded as settle is, until none moves.
+DriveResult waitForPresentations(double seconds = 10)
+{
+    if (foundation::RunLoop::main().runUntil([] { return !movingPresentation(); }, seconds))
+        return DriveResult::ok();
+    const auto* moving = movingPresentation();
+    const std::string what = moving ? moving->className() + " is still sliding " + (moving->isBeingPresented() ? "in" : "away")
+                                    : std::string("presented screen is still moving");
+    return DriveResult::failure("the " + what + " after " + ViewTreeDump::formatNumber(seconds) + " s");
+}
+
+// One step on the front-most presented `Screen` (an image picker, a code reader) once no presentation moves.
+template<typename Screen>
+DriveResult onPresented(const char* name, const std::function<DriveResult(Screen&)>& step)
+{
+    if (auto settled = waitForPresentations(); !settled)
+        return settled;
+    const auto screen = Screen::frontMost();
+    if (!screen)
+        return DriveResult::failure(std::string("no ") + name + " on screen");
+    return step(*screen);
+}
+
+}
+
 DriveResult DeviceDriver::pickImage(const std::string& imageFile)
 {
-    const auto picker = kits::ImagePicker::frontMost();
-    if (!picker)
-        return DriveResult::failure("no image picker on screen");
-    if (!fileExists(imageFile))
-        return DriveResult::failure("no such file: " + imageFile);
-    if (!picker->pick(imageFile))
-        return DriveResult::failure("not a picture: " + imageFile);
-    return DriveResult::ok();
+    return onPresented<kits::ImagePicker>("image picker", [&](kits::ImagePicker& picker) {
+        if (auto problem = unreadableFile(imageFile))
+            return DriveResult::failure(*problem);
+        return picker.pick(imageFile) ? DriveResult::ok() : DriveResult::failure("not a picture: " + imageFile);
+    });
 }
 
 DriveResult DeviceDriver::pickCancel()
 {
-    const auto picker = kits::ImagePicker::frontMost();
-    if (!picker)
-        return DriveResult::failure("no image picker on screen");
-    picker->cancel();
-    return DriveResult::ok();
+    return onPresented<kits::ImagePicker>("image picker", [](kits::ImagePicker& picker) {
+        picker.cancel();
+        return DriveResult::ok();
+    });
 }
 
 DriveResult DeviceDriver::scanImage(const std::string& imageFile)
 {
-    const auto reader = kits::QrReader::frontMost();
-    if (!reader)
-        return DriveResult::failure("no code reader on screen");
-    if (!fileExists(imageFile))
-        return DriveResult::failure("no such file: " + imageFile);
-    if (reader->scanImageFile(imageFile) == kits::QrReader::FrameOutcome::NotAPicture)
-        return DriveResult::failure("not a picture: " + imageFile);
-    return DriveResult::ok();
+    return onPresented<kits::QrReader>("code reader", [&](kits::QrReader& reader) {
+        if (auto problem = unreadableFile(imageFile))
+            return DriveResult::failure(*problem);
+        if (reader.scanImageFile(imageFile) == kits::QrReader::FrameOutcome::NotAPicture)
+            return DriveResult::failure("not a picture: " + imageFile);
+        return DriveResult::ok();
+    });
 }
 
 DriveResult DeviceDriver::scanCancel()
 {
-    const auto reader = kits::QrReader::frontMost();
-    if (!reader)
-        return DriveResult::failure("no code reader on screen");
-    reader->cancel();
-    return DriveResult::ok();
+    return onPresented<kits::QrReader>("code reader", [](kits::QrReader& reader) {
+        reader.cancel();
+        return DriveResult::ok();
+    });
 }
 
 void DeviceDriver::rotate(DeviceOrientation orientation)
@@ -531,19 +586,41 @@ void DeviceDriver::foreground()
 
 void DeviceDriver::wait(double seconds) { foundation::RunLoop::main().runFor(std::max(0.0, seconds)); }
 
-bool DeviceDriver::settle(double timeoutSeconds)
+bool DeviceDriver::settle(double timeoutSeconds, RunningAnimations animations)
 {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+    const auto secondsLeft = [&] { return std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count(); };
+    auto& loop = foundation::RunLoop::main();
     bool idle = foundation::Thread::waitForIdle(timeoutSeconds);
-    foundation::RunLoop::main().runFor(0);
+    loop.runFor(0);
+    // Running animations end too, each followed by what its end started: a screen still sliding in or away takes
+    // taps meant for the one below. The clock's budget bounds it on the virtual clock, where time costs nothing.
+    double clockBudget = timeoutSeconds;
+    while (idle && animations == RunningAnimations::LetEnd && View::animationTimeLeft() > 0) {
+        const double step = std::min(View::animationTimeLeft(), clockBudget);
+        if (step <= 0 || secondsLeft() <= 0)
+            return false;
+        loop.runFor(step);
+        clockBudget -= step;
+        idle = foundation::Thread::waitForIdle(std::max(0.0, secondsLeft()));
+        loop.runFor(0);
+    }
     return idle;
 }
 
 DriveResult DeviceDriver::waitFor(std::string_view text, double seconds)
 {
-    bool shown = foundation::RunLoop::main().runUntil([&] { return findView(text) || alertShows(text); }, seconds);
-    if (!shown)
-        return DriveResult::failure("nothing showed " + jsonQuoted(text) + " within " + ViewTreeDump::formatNumber(seconds) + " s");
-    return DriveResult::ok();
+    // Shown means a finger could reach it, by the rule tap-text chooses by, so that a tap on it may follow.
+    bool seen = false;
+    const auto reachable = [&] {
+        return findReachable([text](const View& view) { return textMatch(view, text); }, seen).has_value() || alertShows(text);
+    };
+    if (foundation::RunLoop::main().runUntil(reachable, seconds))
+        return DriveResult::ok();
+    const std::string within = " within " + ViewTreeDump::formatNumber(seconds) + " s";
+    if (seen)
+        return DriveResult::failure(jsonQuoted(text) + " stayed under another view that takes the touches" + within);
+    return DriveResult::failure("nothing showed " + jsonQuoted(text) + within);
 }
 
 std::string DeviceDriver::tree(HiddenViews hidden)
@@ -553,7 +630,7 @@ std::string DeviceDriver::tree(HiddenViews hidden)
         return "null";
     window->layoutIfNeeded();
     WebView::updateWebViewsIn(*window);
-    return ViewTreeDump::json(*window, hidden);
+    return ViewTreeDump::json(*window, hidden, alerts());
 }
 
 std::string DeviceDriver::screen()
@@ -563,7 +640,7 @@ std::string DeviceDriver::screen()
         return {};
     window->layoutIfNeeded();
     WebView::updateWebViewsIn(*window);
-    return ViewTreeDump::outline(*window);
+    return ViewTreeDump::outline(*window, alerts());
 }
 
 std::vector<AlertSnapshot> DeviceDriver::alerts()
@@ -595,6 +672,9 @@ std::string DeviceDriver::alertsJson()
 
 DriveResult DeviceDriver::alertTap(std::string_view title)
 {
+    // A button that presents or dismisses a screen does nothing while another presentation moves.
+    if (auto settled = waitForPresentations(); !settled)
+        return settled;
     auto front = AlertPresenter::frontmost();
     if (!front)
         return DriveResult::failure("no alert or action sheet is shown");

@@ -28,6 +28,9 @@ struct DriveResult {
     static DriveResult failure(std::string message) { return { std::move(message) }; }
 };
 
+// What settle does with the view animations running when the background work is done.
+enum class RunningAnimations { LetEnd, Leave };
+
 // Drives the device as a user would, on the key window: taps, drags, typing, waiting, and what the screen shows.
 // The device shell's commands and the test harness share it. A view is visible when it and everything above it
 // is shown (not hidden, alpha at least 0.01) and some of it lies inside the window and its clipping ancestors;
@@ -37,9 +40,9 @@ public:
     static std::shared_ptr<ui::Window> keyWindow();
 
     static DriveResult tap(graphics::Point point);
-    // Taps the centre of the visible part of the front-most visible view showing `text` / having `tag` that a finger
-    // there would reach (nothing that takes touches lies over it there, and no alert or action sheet is up); the
-    // view and the point come from one reading of the screen.
+    // Taps the centre of the visible part (or of one of its halves) of the front-most visible view showing `text` /
+    // having `tag` that a finger there would reach (nothing that takes touches lies over it there, and no alert or
+    // action sheet is up); the view and the point come from one reading of the screen.
     static DriveResult tapText(std::string_view text);
     static DriveResult tapTag(int tag);
     static DriveResult drag(graphics::Point from, graphics::Point to, double seconds = 0.3);
@@ -55,6 +58,8 @@ public:
     static DriveResult webWaitLoad(double seconds = 10);
     // Scrolls the front-most table the least distance that shows row `row` of its first section whole.
     static DriveResult scrollTo(int row);
+    // The picker and reader steps, and alertTap, first wait (bounded) until no presented screen slides in or away,
+    // since a presenter in motion ignores the next presentation or dismissal; they fail naming what still moves.
     // Answers the image picker on screen with a picture file (PNG or JPEG), or cancels it.
     static DriveResult pickImage(const std::string& imageFile);
     static DriveResult pickCancel();
@@ -82,9 +87,12 @@ public:
 
     // Runs the main run loop for `seconds` of its clock.
     static void wait(double seconds);
-    // Waits (real time, bounded) for background threads and the main queue, then runs what is due now.
-    static bool settle(double timeoutSeconds = 10);
-    // Runs the main run loop until a visible view (or an alert on screen) shows `text`.
+    // Waits (real time, bounded) for background threads and the main queue and runs what is due now; then, unless
+    // told to leave them, lets the running view animations end (the run loop's clock, bounded by the same seconds)
+    // with the work their ends start.
+    static bool settle(double timeoutSeconds = 10, RunningAnimations animations = RunningAnimations::LetEnd);
+    // Runs the main run loop until a view showing `text` is one a finger could reach, as tapText chooses, or an
+    // alert on screen shows it.
     static DriveResult waitFor(std::string_view text, double seconds = 7);
 
     // The front-most visible view whose text, title or placeholder is `text`; failing any, one whose text or

@@ -4,9 +4,9 @@
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
+#include "platform/foundation/Sandbox.h"
+
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 namespace foundation {
@@ -135,6 +135,13 @@ XmlParseResult XmlEventReader::parseMemory(std::string_view xml)
     initializeLibrary();
     if (xml.size() > static_cast<std::size_t>(INT_MAX))
         return { XmlParseError { "document too large", 0, 0 } };
+    // libxml2 calls a document without an element "extra content at the end", which sends a reader looking for
+    // content that is not there.
+    if (xml.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        XmlParseError error { "the document is empty", 1, 1 };
+        m_delegate.parseErrorOccurred(*this, error);
+        return { error };
+    }
     Context context(*this, m_delegate);
     xmlSAXHandler handler = makeHandler();
     // Predefined and character references are replaced (so "&amp;" in an attribute reads "&");
@@ -161,14 +168,13 @@ XmlParseResult XmlEventReader::parseMemory(std::string_view xml)
 
 XmlParseResult XmlEventReader::parseFile(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        XmlParseError error { "cannot open " + path, 0, 0 };
+    const auto contents = Sandbox::readTextFile(path);
+    if (!contents) {
+        XmlParseError error { "cannot read " + path, 0, 0 };
         m_delegate.parseErrorOccurred(*this, error);
         return { error };
     }
-    const std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return parseMemory(contents);
+    return parseMemory(*contents);
 }
 
 void XmlEventReader::abortParsing()

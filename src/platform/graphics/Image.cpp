@@ -1,13 +1,13 @@
 #include "platform/graphics/Image.h"
 
+#include "platform/foundation/Sandbox.h"
+
 #include <cassert>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <unordered_map>
 
@@ -49,17 +49,6 @@ NamedCache& namedCache()
 {
     static NamedCache* cache = new NamedCache; // never destroyed: background threads may load during exit
     return *cache;
-}
-
-std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
 }
 
 }
@@ -153,9 +142,18 @@ std::optional<Image> Image::decodeJpeg(std::span<const std::uint8_t> bytes, doub
     return Image(width, height, std::move(pixels), scale, std::move(source));
 }
 
+bool Image::isOpaque() const
+{
+    for (std::size_t alpha = 3; alpha < m_pixels.size(); alpha += 4) {
+        if (m_pixels[alpha] != 255)
+            return false;
+    }
+    return true;
+}
+
 ImagePtr Image::fromFile(const std::string& path)
 {
-    auto bytes = readFile(path);
+    auto bytes = foundation::Sandbox::readFile(path);
     if (!bytes)
         return nullptr;
     double scale = std::filesystem::path(path).stem().string().ends_with("@2x") ? 2 : 1;
@@ -206,7 +204,7 @@ ImagePtr Image::named(const std::string& name)
     const Candidate candidates[] = { { base + "@2x" + extension, 2 }, { name, 1 }, { name + ".png", 1 } };
     ImagePtr found;
     for (const auto& candidate : candidates) {
-        auto bytes = readFile(std::filesystem::path(directory) / candidate.file);
+        auto bytes = foundation::Sandbox::readFile(std::filesystem::path(directory) / candidate.file);
         if (!bytes)
             continue;
         if (auto image = decode(*bytes, candidate.scale, name)) {

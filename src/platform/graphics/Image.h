@@ -47,6 +47,8 @@ public:
     const std::vector<std::uint8_t>& pixels() const { return m_pixels; }
     // RGBA of one pixel, row-major from the top-left.
     std::uint32_t pixelAt(int x, int y) const;
+    // Whether every pixel is fully opaque; looks at each pixel, so not for hot paths.
+    bool isOpaque() const;
     const std::string& source() const { return m_source; }
     void setSource(std::string source) { m_source = std::move(source); }
 

@@ -15,16 +15,6 @@
 
 namespace kits {
 
-namespace {
-
-PresentedRegistry<ImagePicker>& pickers()
-{
-    static foundation::NoDestructor<PresentedRegistry<ImagePicker>> registry;
-    return registry.get();
-}
-
-}
-
 void ImagePickerDelegate::didFinishPickingMediaWithInfo(ImagePicker& picker, const foundation::Value&, const PickedMedia&)
 {
     picker.dismissViewControllerAnimated(true);
@@ -43,7 +33,7 @@ ImagePicker::ImagePicker(CreateKey key)
 std::shared_ptr<ImagePicker> ImagePicker::create()
 {
     auto picker = make<ImagePicker>();
-    pickers().add(picker);
+    PresentedRegistry::add(picker);
     return picker;
 }
 
@@ -60,7 +50,7 @@ void ImagePicker::setSourceType(ImagePickerSourceType type)
     updateTitle();
 }
 
-std::shared_ptr<ImagePicker> ImagePicker::frontMost() { return pickers().frontMost(); }
+std::shared_ptr<ImagePicker> ImagePicker::frontMost() { return PresentedRegistry::frontMost<ImagePicker>(); }
 
 graphics::ImagePtr ImagePicker::squareCrop(const graphics::Image& image)
 {

@@ -1,43 +1,27 @@
 #pragma once
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ViewController.h"
 
-#include <algorithm>
+#include <functional>
 #include <memory>
-#include <vector>
 
 namespace kits {
 
-// The controllers of one kind made so far, held weakly, newest last, so that the device driver can find the one
-// on screen: the newest that is presented. Main thread only.
-template<typename Controller>
+// The screens the device answers in place of a person (image pickers, code readers), held weakly, newest last, so
+// that the device driver can find the one on screen: the newest of a kind that is presented. Main thread only.
 class PresentedRegistry {
 public:
-    void add(const std::shared_ptr<Controller>& controller)
-    {
-        dropExpired();
-        m_made.push_back(controller);
-    }
+    static void add(const std::shared_ptr<ui::ViewController>& controller);
 
-    std::shared_ptr<Controller> frontMost()
+    template<typename Controller>
+    static std::shared_ptr<Controller> frontMost()
     {
-        foundation::RunLoop::assertMainThread();
-        dropExpired();
-        for (auto it = m_made.rbegin(); it != m_made.rend(); ++it) {
-            auto controller = it->lock();
-            if (controller && controller->presentingViewController())
-                return controller;
-        }
-        return nullptr;
+        return std::static_pointer_cast<Controller>(
+            frontMostWhere([](const ui::ViewController& controller) { return dynamic_cast<const Controller*>(&controller) != nullptr; }));
     }
 
 private:
-    void dropExpired()
-    {
-        std::erase_if(m_made, [](const auto& weak) { return weak.expired(); });
-    }
-
-    std::vector<std::weak_ptr<Controller>> m_made;
+    static std::shared_ptr<ui::ViewController> frontMostWhere(const std::function<bool(const ui::ViewController&)>& isKind);
 };
 
 }

@@ -11,16 +11,6 @@
 
 namespace kits {
 
-namespace {
-
-PresentedRegistry<QrReader>& readers()
-{
-    static foundation::NoDestructor<PresentedRegistry<QrReader>> registry;
-    return registry.get();
-}
-
-}
-
 void QrReaderDelegate::didFinishPickingMediaWithInfo(QrReader& reader, const QrReaderInfo&)
 {
     reader.dismissViewControllerAnimated(true);
@@ -39,11 +29,11 @@ QrReader::QrReader(CreateKey key)
 std::shared_ptr<QrReader> QrReader::create()
 {
     auto reader = make<QrReader>();
-    readers().add(reader);
+    PresentedRegistry::add(reader);
     return reader;
 }
 
-std::shared_ptr<QrReader> QrReader::frontMost() { return readers().frontMost(); }
+std::shared_ptr<QrReader> QrReader::frontMost() { return PresentedRegistry::frontMost<QrReader>(); }
 
 void QrReader::setShowsZBarControls(bool shows)
 {

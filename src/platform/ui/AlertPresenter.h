@@ -22,8 +22,8 @@ struct AlertSnapshot {
 };
 
 // Base of alert views and action sheets: their buttons and the process-wide list of those on screen, in show
-// order (front-most last). A shown one is owned by that list until it is dismissed. Not views: they stay out of
-// the view tree. Main thread only.
+// order (front-most last). A shown one is owned by that list until it is dismissed. Not views: the tree dump
+// shows them over the window as nodes of their own. Main thread only.
 class AlertPresenter : public std::enable_shared_from_this<AlertPresenter> {
 public:
     AlertPresenter(const AlertPresenter&) = delete;

@@ -141,7 +141,7 @@ ImageView* Button::imageView()
 {
     if (!m_imageView) {
         m_imageView = ImageView::create();
-        m_imageView->setContentMode(ContentMode::Center);
+        m_imageView->setContentMode(ContentMode::ScaleToFill);
         m_imageView->setHidden(true);
         // Above the background picture, below the title.
         insertSubviewAtIndex(m_imageView, m_backgroundView ? 1 : 0);
@@ -219,6 +219,8 @@ graphics::Rect Button::placed(const graphics::Rect& content, bool forImage) cons
 {
     auto image = currentImage();
     graphics::Size imageSize = image ? image->size() : graphics::Size {};
+    // As on the phone, a picture larger than the button shrinks into it rather than spilling over its neighbours.
+    imageSize = { std::min(imageSize.width, std::max(0.0, content.width())), std::min(imageSize.height, std::max(0.0, content.height())) };
     graphics::Size textSize = titleSize(content.width() - imageSize.width);
     graphics::Size own = forImage ? imageSize : textSize;
     const graphics::EdgeInsets& insets = forImage ? m_imageEdgeInsets : m_titleEdgeInsets;

@@ -233,6 +233,8 @@ public:
     static void commitAnimations();
     static void setAnimationsEnabled(bool enabled);
     static bool areAnimationsEnabled();
+    // Seconds of the run loop's clock until the last animation begun so far ends; 0 when none runs.
+    static double animationTimeLeft();
     // For tests: every animation recorded so far, oldest first.
     static const std::vector<RecordedAnimation>& recordedAnimations();
     static void clearRecordedAnimations();

@@ -3,6 +3,7 @@
 
 #include "platform/foundation/RunLoop.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace ui {
@@ -20,6 +21,7 @@ struct AnimationState {
     unsigned long sequence = 0;
     std::vector<RecordedAnimation> recorded;
     std::vector<PendingCommit> open; // begin/commit blocks, innermost last
+    double lastEnd = 0; // on the run loop's clock
 };
 
 AnimationState& animationState()
@@ -30,6 +32,14 @@ AnimationState& animationState()
 
 // Groups the completions so that nothing else cancels them by accident.
 const char completionTarget = 0;
+
+void noteRunningUntil(double after)
+{
+    auto& state = animationState();
+    if (!state.enabled)
+        return;
+    state.lastEnd = std::max(state.lastEnd, foundation::RunLoop::main().now() + std::max(0.0, after));
+}
 
 void scheduleCompletion(double after, std::function<void()> fn)
 {
@@ -61,6 +71,7 @@ void View::animate(double duration, double delay, AnimationOptions options, cons
     if (changes)
         changes();
     --state.depth;
+    noteRunningUntil(delay + duration);
     if (completion)
         scheduleCompletion(delay + duration, [completion = std::move(completion)] { completion(true); });
 }
@@ -115,12 +126,15 @@ void View::commitAnimations()
     --state.depth;
     pending.record.sequence = ++state.sequence;
     state.recorded.push_back(pending.record);
+    noteRunningUntil(pending.record.delay + pending.record.duration);
     scheduleCompletion(pending.record.delay + pending.record.duration, std::move(pending.didStop));
 }
 
 void View::setAnimationsEnabled(bool enabled) { animationState().enabled = enabled; }
 
 bool View::areAnimationsEnabled() { return animationState().enabled; }
+
+double View::animationTimeLeft() { return std::max(0.0, animationState().lastEnd - foundation::RunLoop::main().now()); }
 
 const std::vector<RecordedAnimation>& View::recordedAnimations() { return animationState().recorded; }
 

@@ -173,7 +173,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     ViewController* presenter = this;
     while (presenter->m_parent)
         presenter = presenter->m_parent;
-    if (presenter->m_presented || presenter->m_presentationBusy || controller->m_presenting || controller->m_parent) {
+    if (presenter->m_presented || presenter->m_presentationMotion != PresentationMotion::None || controller->m_presenting || controller->m_parent) {
         foundation::Log::write("Warning: attempt to present " + controller->className() + " on " + presenter->className()
             + " which is already presenting or being dismissed; ignored");
         return;
@@ -197,18 +197,28 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     presenter->beginAppearanceTransition(false, animated);
     controller->beginAppearanceTransition(true, animated);
     auto finish = [keepPresenter, controller, completion = std::move(completion)] {
-        keepPresenter->m_presentationBusy = false;
+        keepPresenter->m_presentationMotion = PresentationMotion::None;
         controller->endAppearanceTransition();
         keepPresenter->endAppearanceTransition();
         if (completion)
             completion();
     };
     if (animated && window) {
-        presenter->m_presentationBusy = true;
+        presenter->m_presentationMotion = PresentationMotion::Presenting;
         afterTransition(presentationDuration, std::move(finish));
     } else {
         finish();
     }
+}
+
+bool ViewController::isBeingPresented() const
+{
+    return m_presenting && m_presenting->m_presented.get() == this && m_presenting->m_presentationMotion == PresentationMotion::Presenting;
+}
+
+bool ViewController::isBeingDismissed() const
+{
+    return m_presenting && m_presenting->m_presented.get() == this && m_presenting->m_presentationMotion == PresentationMotion::Dismissing;
 }
 
 void ViewController::presentModalViewController(std::shared_ptr<ViewController> controller, bool animated)
@@ -234,7 +244,7 @@ void ViewController::dismissModalViewControllerAnimated(bool animated) { dismiss
 
 void ViewController::dismissPresented(bool animated, std::function<void()> completion)
 {
-    if (!m_presented || m_presentationBusy)
+    if (!m_presented || m_presentationMotion != PresentationMotion::None)
         return;
     auto protector = shared_from_this();
     auto presented = m_presented;
@@ -250,7 +260,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     presented->beginAppearanceTransition(false, animated);
     beginAppearanceTransition(true, animated);
     auto finish = [protector, presented, completion = std::move(completion)] {
-        protector->m_presentationBusy = false;
+        protector->m_presentationMotion = PresentationMotion::None;
         if (presented->m_view)
             presented->m_view->removeFromSuperview();
         if (protector->m_presented == presented)
@@ -262,7 +272,7 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
             completion();
     };
     if (animated && onScreen) {
-        m_presentationBusy = true;
+        m_presentationMotion = PresentationMotion::Dismissing;
         afterTransition(presentationDuration, std::move(finish));
     } else {
         finish();

@@ -103,6 +103,10 @@ public:
     ViewController* presentedViewController() const;
     ViewController* presentingViewController() const;
     ViewController* modalViewController() const { return presentedViewController(); }
+    // Whether this controller's animated presentation or dismissal is under way; a presenter in either presents
+    // and dismisses nothing else until it ends.
+    bool isBeingPresented() const;
+    bool isBeingDismissed() const;
 
     bool hidesBottomBarWhenPushed() const { return m_hidesBottomBarWhenPushed; }
     void setHidesBottomBarWhenPushed(bool hides) { m_hidesBottomBarWhenPushed = hides; }
@@ -127,7 +131,8 @@ private:
     std::vector<std::weak_ptr<ViewController>> m_forwardedAppearance;
     std::shared_ptr<ViewController> m_presented;
     ViewController* m_presenting = nullptr;
-    bool m_presentationBusy = false;
+    enum class PresentationMotion { None, Presenting, Dismissing };
+    PresentationMotion m_presentationMotion = PresentationMotion::None;
     AppearanceState m_appearance = AppearanceState::Disappeared;
     bool m_appearanceAnimated = false;
     bool m_hidesBottomBarWhenPushed = false;

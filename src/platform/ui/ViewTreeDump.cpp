@@ -3,6 +3,7 @@
 #include "platform/foundation/JsonWriter.h"
 #include "platform/foundation/TextUtil.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewDescription.h"
 
@@ -16,6 +17,26 @@ namespace ui {
 namespace {
 
 void appendNumber(std::string& out, double value) { out += ViewTreeDump::formatNumber(value); }
+
+void appendFrameNumbers(std::string& out, const graphics::Rect& frame, const char* separator)
+{
+    appendNumber(out, frame.x());
+    out += separator;
+    appendNumber(out, frame.y());
+    out += separator;
+    appendNumber(out, frame.width());
+    out += separator;
+    appendNumber(out, frame.height());
+}
+
+void appendTexts(std::string& out, const std::vector<std::string>& texts, const char* separator)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (i)
+            out += separator;
+        foundation::appendJsonString(out, texts[i]);
+    }
+}
 
 struct Node {
     const View& view;
@@ -42,9 +63,25 @@ void forEachShownChild(const View& view, HiddenViews hidden, Visit&& visit)
     }
 }
 
+// The part of `view` (at `frame` in root coordinates, drawn inside `clip`) that nothing below shows through: all of
+// it for an opaque background, the picture's place for an opaque picture; empty when none.
+graphics::Rect paintedOver(const View& view, const graphics::Rect& frame, const graphics::Rect& clip)
+{
+    const auto& background = view.backgroundColor();
+    graphics::Rect painted = background && background->alpha() >= 1 ? frame.intersection(clip) : graphics::Rect {};
+    const auto* imageView = dynamic_cast<const ImageView*>(&view);
+    if (imageView && imageView->currentImage() && imageView->currentImage()->isOpaque()) {
+        const graphics::Rect place = imageView->imageRect().offsetBy(frame.x() - view.bounds().x(), frame.y() - view.bounds().y());
+        const graphics::Rect picture = place.intersection(view.clipsToBounds() ? frame.intersection(clip) : clip);
+        if (painted.isEmpty() || picture.contains(painted))
+            painted = picture;
+    }
+    return painted;
+}
+
 // The views the screen shows something of, with the views around them: a view shows when some of it lies inside
-// the root and its clipping superviews and it is not entirely under an opaque view drawn after it (one with an
-// opaque background, itself shown at full alpha).
+// the root and its clipping superviews and it is not entirely under the opaque part (background or picture) of a
+// view drawn after it, itself shown at full alpha.
 class ShownViews {
 public:
     explicit ShownViews(const View& root)
@@ -64,7 +101,7 @@ private:
     struct Drawn {
         const View* view;
         graphics::Rect shown;
-        bool opaque;
+        graphics::Rect opaque;
     };
 
     // In drawing order: a view before what it holds, a later subview after an earlier one with all it holds.
@@ -75,8 +112,7 @@ private:
         opaqueAlpha = opaqueAlpha && view.alpha() >= 1;
         graphics::Rect frame = &view == &root ? view.bounds() : view.convertRectToView(view.bounds(), &root);
         graphics::Rect shown = frame.intersection(clip);
-        const auto& background = view.backgroundColor();
-        m_drawn.push_back({ &view, shown, opaqueAlpha && background && background->alpha() >= 1 });
+        m_drawn.push_back({ &view, shown, opaqueAlpha ? paintedOver(view, frame, clip) : graphics::Rect {} });
         graphics::Rect childClip = view.clipsToBounds() ? shown : clip;
         if (childClip.isEmpty())
             return;
@@ -88,7 +124,7 @@ private:
     {
         const graphics::Rect& shown = m_drawn[index].shown;
         for (std::size_t j = index + 1; j < m_drawn.size(); ++j) {
-            if (m_drawn[j].opaque && m_drawn[j].shown.contains(shown))
+            if (!m_drawn[j].opaque.isEmpty() && m_drawn[j].opaque.contains(shown))
                 return true;
         }
         return false;
@@ -108,7 +144,22 @@ void appendStringMember(std::string& out, const char* key, const std::optional<s
     foundation::appendJsonString(out, *value);
 }
 
-void appendJson(std::string& out, const View& view, bool isRoot, HiddenViews hidden)
+// An alert or sheet as a node of its own: it lies over the whole root and takes every touch.
+void appendAlertJson(std::string& out, const AlertSnapshot& alert, const graphics::Rect& frame)
+{
+    out += alert.kind == AlertKind::Alert ? "{\"class\":\"AlertView\",\"frame\":[" : "{\"class\":\"ActionSheet\",\"frame\":[";
+    appendFrameNumbers(out, frame, ",");
+    out += ']';
+    if (alert.tag != 0)
+        out += ",\"tag\":" + std::to_string(alert.tag);
+    appendStringMember(out, "title", alert.title);
+    appendStringMember(out, "text", alert.message);
+    out += ",\"buttons\":[";
+    appendTexts(out, alert.buttons, ",");
+    out += "]}";
+}
+
+void appendJson(std::string& out, const View& view, bool isRoot, HiddenViews hidden, std::span<const AlertSnapshot> onTop = {})
 {
     Node node(view, isRoot);
     const ViewDescription& d = node.description;
@@ -119,13 +170,7 @@ void appendJson(std::string& out, const View& view, bool isRoot, HiddenViews hid
         foundation::appendJsonString(out, *d.controller);
     }
     out += ",\"frame\":[";
-    appendNumber(out, node.frame.x());
-    out += ',';
-    appendNumber(out, node.frame.y());
-    out += ',';
-    appendNumber(out, node.frame.width());
-    out += ',';
-    appendNumber(out, node.frame.height());
+    appendFrameNumbers(out, node.frame, ",");
     out += ']';
     if (view.tag() != 0) {
         out += ",\"tag\":";
@@ -155,6 +200,11 @@ void appendJson(std::string& out, const View& view, bool isRoot, HiddenViews hid
         first = false;
         appendJson(out, child, false, hidden);
     });
+    for (const auto& alert : onTop) {
+        out += first ? ",\"children\":[" : ",";
+        first = false;
+        appendAlertJson(out, alert, node.frame);
+    }
     if (!first)
         out += ']';
     out += '}';
@@ -170,7 +220,29 @@ void appendQuoted(std::string& out, const char* key, const std::optional<std::st
     foundation::appendJsonString(out, *value);
 }
 
-void appendOutline(std::string& out, const View& view, bool isRoot, const ShownViews& shownViews, int depth)
+void appendOutlineFrame(std::string& out, const graphics::Rect& frame, int tag)
+{
+    out += " [";
+    appendFrameNumbers(out, frame, ", ");
+    out += ']';
+    if (tag != 0)
+        out += " tag=" + std::to_string(tag);
+}
+
+void appendAlertOutline(std::string& out, const AlertSnapshot& alert, const graphics::Rect& frame, int depth)
+{
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += alert.kind == AlertKind::Alert ? "AlertView" : "ActionSheet";
+    appendOutlineFrame(out, frame, alert.tag);
+    appendQuoted(out, "title", alert.title);
+    appendQuoted(out, "text", alert.message);
+    out += " buttons=[";
+    appendTexts(out, alert.buttons, ", ");
+    out += "]\n";
+}
+
+void appendOutline(std::string& out, const View& view, bool isRoot, const ShownViews& shownViews, int depth,
+    std::span<const AlertSnapshot> onTop = {})
 {
     Node node(view, isRoot);
     const ViewDescription& d = node.description;
@@ -178,17 +250,7 @@ void appendOutline(std::string& out, const View& view, bool isRoot, const ShownV
     out += view.className();
     if (d.controller)
         out += " <" + *d.controller + ">";
-    out += " [";
-    appendNumber(out, node.frame.x());
-    out += ", ";
-    appendNumber(out, node.frame.y());
-    out += ", ";
-    appendNumber(out, node.frame.width());
-    out += ", ";
-    appendNumber(out, node.frame.height());
-    out += ']';
-    if (view.tag() != 0)
-        out += " tag=" + std::to_string(view.tag());
+    appendOutlineFrame(out, node.frame, view.tag());
     appendQuoted(out, "element", d.element);
     appendQuoted(out, "text", d.text);
     appendQuoted(out, "title", d.title);
@@ -210,6 +272,8 @@ void appendOutline(std::string& out, const View& view, bool isRoot, const ShownV
         if (shownViews.contains(child))
             appendOutline(out, child, false, shownViews, depth + 1);
     });
+    for (const auto& alert : onTop)
+        appendAlertOutline(out, alert, node.frame, depth + 1);
 }
 
 }
@@ -235,18 +299,18 @@ std::string ViewTreeDump::formatNumber(double value)
     return text;
 }
 
-std::string ViewTreeDump::json(const View& root, HiddenViews hidden)
+std::string ViewTreeDump::json(const View& root, HiddenViews hidden, std::span<const AlertSnapshot> onTop)
 {
     std::string out;
     out.reserve(256);
-    appendJson(out, root, true, hidden);
+    appendJson(out, root, true, hidden, onTop);
     return out;
 }
 
-std::string ViewTreeDump::outline(const View& root)
+std::string ViewTreeDump::outline(const View& root, std::span<const AlertSnapshot> onTop)
 {
     std::string out;
-    appendOutline(out, root, true, ShownViews(root), 0);
+    appendOutline(out, root, true, ShownViews(root), 0, onTop);
     return out;
 }
 

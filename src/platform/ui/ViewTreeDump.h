@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/ui/AlertPresenter.h"
 #include "platform/ui/Forward.h"
 
+#include <span>
 #include <string>
 
 namespace ui {
@@ -14,11 +16,13 @@ enum class HiddenViews { Omit, Include };
 // without a fraction, others to two decimals); hidden views and what lies below them are left out unless included.
 // outline(): the same nodes indented for people, of what the screen shows only: it leaves out, besides, views
 // outside the root and its clipping superviews and views entirely under an opaque view drawn after them (unless
-// something inside them shows). Main thread.
+// something inside them shows). `onTop`, the alerts and action sheets on screen, follow the root's subviews as
+// nodes of their own ("AlertView" or "ActionSheet", the root's frame, title, message as text, buttons), front-most
+// last. Main thread.
 class ViewTreeDump {
 public:
-    static std::string json(const View& root, HiddenViews hidden = HiddenViews::Omit);
-    static std::string outline(const View& root);
+    static std::string json(const View& root, HiddenViews hidden = HiddenViews::Omit, std::span<const AlertSnapshot> onTop = {});
+    static std::string outline(const View& root, std::span<const AlertSnapshot> onTop = {});
     // A subview that only repeats its superview's description (a button's own title label and image views);
     // the dump and the text queries pass over it.
     static bool isDescriptionPart(const View& parent, const View& child);

@@ -1,7 +1,12 @@
 #include "platform/driver/DeviceDriver.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
 #include "platform/foundation/Thread.h"
+#include "platform/kits/ImagePicker.h"
+#include "platform/kits/QrReader.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/ActionSheetDelegate.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyInput.h"
 #include "platform/ui/Label.h"
@@ -201,4 +206,134 @@ TEST_F(DeviceDriverTests, WaitForRunsTheClockUntilTheTextShows)
     EXPECT_EQ(label->text(), "loaded");
 }
 
+}
+
+namespace {
+
+// A picker delegate that records the picture and dismisses the picker animated, as the application does.
+class PickingDelegate : public kits::ImagePickerDelegate {
+public:
+    void didFinishPickingMediaWithInfo(kits::ImagePicker& picker, const foundation::Value&, const kits::PickedMedia& media) override
+    {
+        picked.push_back(media.original);
+        picker.dismissViewControllerAnimated(true);
+    }
+    std::vector<graphics::ImagePtr> picked;
+};
+
+std::string writePicture(const std::string& name)
+{
+    const auto path = foundation::Sandbox::documents() / name;
+    const auto png = graphics::Image(4, 4, std::vector<std::uint8_t>(4 * 4 * 4, 0x90)).encodePng();
+    EXPECT_TRUE(png && foundation::Sandbox::writeFileAtomically(path, *png));
+    return path.string();
+}
+
+}
+
+TEST_F(DeviceDriverTests, WaitForWaitsUntilAFingerCouldReachTheText)
+{
+    auto post = ui::Label::create({ 250, 30, 60, 30 });
+    post->setText("发帖");
+    screen().addSubview(post);
+    // A loading cover that takes the touches, taken away later.
+    auto cover = ui::View::create({ 0, 0, 320, 568 });
+    screen().addSubview(cover);
+    auto& loop = foundation::RunLoop::main();
+    loop.performAfterDelay(this, 2, [cover] { cover->removeFromSuperview(); });
+
+    EXPECT_EQ(DeviceDriver::waitFor("发帖", 1).error, R"("发帖" stayed under another view that takes the touches within 1 s)");
+    EXPECT_TRUE(sim.waitFor("发帖"));
+    EXPECT_DOUBLE_EQ(loop.now(), 2);
+    EXPECT_TRUE(sim.tapText("发帖"));
+}
+
+TEST_F(DeviceDriverTests, ALabelPartlyUnderAButtonIsTappedWhereItLiesFree)
+{
+    // The nickname's lower half lies under the button beside it, its centre on the button's edge.
+    auto nickname = ui::Label::create({ 90, 75, 200, 20 });
+    nickname->setText("演示用户");
+    screen().addSubview(nickname);
+    int taps = 0;
+    screen().addSubview(countingButton({ 90, 85, 200, 50 }, "", 0, taps));
+    EXPECT_TRUE(sim.waitFor("演示用户", 1));
+    EXPECT_TRUE(sim.tapText("演示用户"));
+    EXPECT_EQ(taps, 0);
+}
+
+TEST_F(DeviceDriverTests, SettleLetsAScreenSlidingAwayGo)
+{
+    auto presented = ui::ViewController::create();
+    controller->presentViewController(presented, true);
+    ASSERT_TRUE(DeviceDriver::settle());
+    ASSERT_EQ(controller->presentedViewController(), presented.get());
+    presented->dismissViewControllerAnimated(true);
+    ASSERT_TRUE(DeviceDriver::settle());
+    EXPECT_EQ(controller->presentedViewController(), nullptr);
+    EXPECT_EQ(presented->view()->superview(), nullptr);
+    EXPECT_DOUBLE_EQ(foundation::RunLoop::main().now(), 2 * ui::ViewController::presentationDuration);
+}
+
+TEST_F(DeviceDriverTests, PickingAndScanningWaitUntilTheScreenHasSlidIn)
+{
+    const auto picture = writePicture("grey.png");
+    auto delegate = std::make_shared<PickingDelegate>();
+    auto picker = kits::ImagePicker::create();
+    picker->setDelegate(delegate);
+    controller->presentViewController(picker, true);
+    ASSERT_TRUE(picker->isBeingPresented());
+    EXPECT_TRUE(sim.pickImage(picture));
+    EXPECT_EQ(delegate->picked.size(), 1u);
+    ASSERT_TRUE(DeviceDriver::settle());
+    EXPECT_EQ(kits::ImagePicker::frontMost(), nullptr) << "the picker went once it had slid in";
+
+    // Its default delegate dismisses the reader on cancel.
+    auto reader = kits::QrReader::create();
+    controller->presentViewController(reader, true);
+    EXPECT_TRUE(sim.scanCancel());
+    ASSERT_TRUE(DeviceDriver::settle());
+    EXPECT_EQ(kits::QrReader::frontMost(), nullptr);
+}
+
+TEST_F(DeviceDriverTests, AnAlertButtonWaitsForTheScreenStillSlidingIn)
+{
+    // The sheet comes up while a composer still slides in; its button closes the composer.
+    auto composer = ui::ViewController::create();
+    controller->presentViewController(composer, true);
+    struct Closing : ui::ActionSheetDelegate {
+        std::weak_ptr<ui::ViewController> composer;
+        void clickedButtonAtIndex(ui::ActionSheet&, int) override { composer.lock()->dismissViewControllerAnimated(true); }
+    };
+    auto sheetDelegate = std::make_shared<Closing>();
+    sheetDelegate->composer = composer;
+    auto sheet = ui::ActionSheet::create({}, sheetDelegate, "取消", "放弃编辑");
+    sheet->showInView(composer->view().get());
+
+    EXPECT_TRUE(sim.alertTap("放弃编辑"));
+    ASSERT_TRUE(DeviceDriver::settle());
+    EXPECT_EQ(controller->presentedViewController(), nullptr);
+}
+
+TEST_F(DeviceDriverTests, PicturesAreReadOnlyFromFiles)
+{
+    auto picker = kits::ImagePicker::create();
+    controller->presentViewController(picker, false);
+    const auto folder = foundation::Sandbox::documents().string();
+    const auto text = foundation::Sandbox::documents() / "notes.txt";
+    ASSERT_TRUE(foundation::Sandbox::writeFileAtomically(text, std::string_view("no picture")));
+    const struct {
+        std::string file;
+        std::string error;
+    } cases[] = {
+        { folder, "not a file: " + folder },
+        { folder + "/missing.png", "no such file: " + folder + "/missing.png" },
+        { text.string(), "not a picture: " + text.string() },
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(DeviceDriver::pickImage(test.file).error, test.error);
+    picker->dismissViewControllerAnimated(false);
+    auto reader = kits::QrReader::create();
+    controller->presentViewController(reader, false);
+    for (const auto& test : cases)
+        EXPECT_EQ(DeviceDriver::scanImage(test.file).error, test.error);
 }

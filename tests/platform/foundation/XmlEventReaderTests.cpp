@@ -137,6 +137,22 @@ TEST(XmlEventReaderTests, ParsesFilesAndReportsMissingOnes)
     EXPECT_EQ(delegate.events, (Events { "error line 0" }));
 }
 
+TEST(XmlEventReaderTests, AnEmptyDocumentOrAFolderIsReportedAsSuch)
+{
+    for (const char* empty : { "", " \n\t\r\n" }) {
+        XmlParseResult result;
+        EXPECT_EQ(parse(empty, &result), (Events { "error line 1" }));
+        ASSERT_TRUE(result.error);
+        EXPECT_EQ(result.error->message, "the document is empty");
+    }
+    RecordingDelegate delegate;
+    XmlEventReader reader(delegate);
+    const auto folder = std::filesystem::temp_directory_path();
+    const auto result = reader.parseFile(folder.string());
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->message, "cannot read " + folder.string());
+}
+
 TEST(XmlEventReaderTests, AttributesAsDictionary)
 {
     XmlAttributes attributes { { { "b", "2" }, { "a", "1" } } };

@@ -2,6 +2,8 @@
 
 #include "platform/driver/DeviceDriver.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/ActionSheet.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
@@ -92,17 +94,29 @@ TEST_F(ViewTreeDumpTests, OutlineIndentsOneNodePerLine)
         "      Label [5.33, 205, 20, 10] text=\"Inner\"\n");
 }
 
-TEST(ViewTreeDumpScreen, OutlineLeavesOutWhatTheScreenDoesNotShowAndTheTreeKeepsIt)
-{
-    support::Simulator sim;
-    auto controller = ui::ViewController::create();
-    sim.showController(controller);
-    const auto& root = controller->view();
-    auto label = [](const Rect& frame, const char* text) {
+// A plain screen for the outline's cases.
+class ViewTreeDumpScreen : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sim.showController(controller);
+        root = controller->view();
+    }
+
+    static std::shared_ptr<ui::Label> label(const Rect& frame, const char* text)
+    {
         auto made = ui::Label::create(frame);
         made->setText(text);
         return made;
-    };
+    }
+
+    support::Simulator sim;
+    std::shared_ptr<ui::ViewController> controller = ui::ViewController::create();
+    std::shared_ptr<ui::View> root;
+};
+
+TEST_F(ViewTreeDumpScreen, OutlineLeavesOutWhatTheScreenDoesNotShowAndTheTreeKeepsIt)
+{
     // An earlier page with a label under the front page, one sticking out below it and one below the screen.
     auto earlier = ui::View::create({ 0, 0, 320, 500 });
     earlier->addSubview(label({ 10, 10, 100, 20 }, "Covered"));
@@ -132,6 +146,62 @@ TEST(ViewTreeDumpScreen, OutlineLeavesOutWhatTheScreenDoesNotShowAndTheTreeKeeps
     // Half transparent, the front page covers nothing any more.
     front->setAlpha(0.5);
     EXPECT_NE(sim.screen().find("Covered"), std::string::npos);
+}
+
+TEST_F(ViewTreeDumpScreen, AnOpaquePictureCoversAndAViewOnlyTouchingTheWindowIsOutside)
+{
+    // A header with a label, under a later page's header picture; the second page of a carousel, a button with a
+    // picture larger than itself, starts where the window ends.
+    auto header = ui::View::create({ 0, 0, 320, 64 });
+    header->addSubview(label({ 10, 20, 100, 30 }, "Under the picture"));
+    root->addSubview(header);
+    auto pictureHeader = ui::ImageView::create({ 0, 0, 320, 64 });
+    pictureHeader->setImage(graphics::Image::solid({ 32, 32 }, graphics::Color::black(), 1, "header.png"));
+    root->addSubview(pictureHeader);
+    auto carousel = ui::View::create({ 0, 100, 320, 100 });
+    carousel->addSubview(label({ 0, 0, 320, 100 }, "First page"));
+    auto second = ui::Button::create({ 320, 0, 320, 100 });
+    second->setImage(graphics::Image::solid({ 640, 200 }, graphics::Color::white(), 1, "second.jpg"), ui::ControlState::Normal);
+    carousel->addSubview(second);
+    root->addSubview(carousel);
+
+    EXPECT_EQ(sim.screen(),
+        "Window [0, 0, 320, 568]\n"
+        "  View <ViewController> [0, 0, 320, 568]\n"
+        "    ImageView [0, 0, 320, 64] image=\"header.png\"\n"
+        "    View [0, 100, 320, 100]\n"
+        "      Label [0, 100, 320, 100] text=\"First page\"\n");
+
+    // A picture one can see through, or one smaller than what it would cover, covers nothing.
+    pictureHeader->setImage(graphics::Image::solid({ 32, 32 }, graphics::Color::fromWhite(0, 0.5), 1, "glass.png"));
+    EXPECT_NE(sim.screen().find("Under the picture"), std::string::npos) << sim.screen();
+    pictureHeader->setImage(graphics::Image::solid({ 32, 32 }, graphics::Color::black(), 1, "icon.png"));
+    pictureHeader->setContentMode(ui::ContentMode::Center);
+    EXPECT_NE(sim.screen().find("Under the picture"), std::string::npos) << sim.screen();
+}
+
+TEST_F(ViewTreeDumpScreen, AlertsAndSheetsLieOnTopAsNodesOfTheirOwn)
+{
+    auto sheet = ui::ActionSheet::create("Add a picture", {}, "Cancel", std::nullopt, { "Camera" });
+    sheet->showInView(controller->view().get());
+    auto alert = ui::AlertView::create("Saved", "The card \"Li\" is saved", {}, "OK");
+    alert->setTag(3);
+    alert->show();
+
+    EXPECT_EQ(sim.screen(),
+        "Window [0, 0, 320, 568]\n"
+        "  View <ViewController> [0, 0, 320, 568]\n"
+        "  ActionSheet [0, 0, 320, 568] title=\"Add a picture\" buttons=[\"Camera\", \"Cancel\"]\n"
+        "  AlertView [0, 0, 320, 568] tag=3 title=\"Saved\" text=\"The card \\\"Li\\\" is saved\" buttons=[\"OK\"]\n");
+    EXPECT_EQ(sim.tree(),
+        R"({"class":"Window","frame":[0,0,320,568],"children":[)"
+        R"({"class":"View","controller":"ViewController","frame":[0,0,320,568]},)"
+        R"({"class":"ActionSheet","frame":[0,0,320,568],"title":"Add a picture","buttons":["Camera","Cancel"]},)"
+        R"({"class":"AlertView","frame":[0,0,320,568],"tag":3,"title":"Saved","text":"The card \"Li\" is saved","buttons":["OK"]}]})");
+
+    alert->tapButtonAtIndex(0);
+    sheet->tapButtonAtIndex(sheet->cancelButtonIndex());
+    EXPECT_EQ(sim.tree().find("buttons"), std::string::npos) << sim.tree();
 }
 
 TEST_F(ViewTreeDumpTests, TextAndTagQueriesFindOnlyVisibleViews)
