@@ -259,18 +259,15 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// How deep the slower reader below goes. Its frames are large (several kilobytes in sanitizer builds), so it stops
-// well before the tree parser's limit rather than run out of stack on a background thread.
-constexpr std::size_t onDemandMaximumDepth = 256;
-
-// The slower reader for documents with integers beyond 64 bits, which the tree parser refuses.
+// The slower reader for documents with integers beyond 64 bits, which the tree parser refuses. `depth` counts the
+// arrays and objects around the node.
 template<typename Node>
 std::optional<Value> fromOnDemand(Node& node, Dictionary::KeySharing& sharing, std::size_t depth = 0)
 {
-    if (depth >= onDemandMaximumDepth)
-        return std::nullopt;
     ondemand::json_type type;
     if (node.type().get(type))
+        return std::nullopt;
+    if ((type == ondemand::json_type::object || type == ondemand::json_type::array) && depth >= JsonReader::maximumDepth)
         return std::nullopt;
     switch (type) {
     case ondemand::json_type::object: {
@@ -339,6 +336,18 @@ std::optional<Value> fromOnDemand(Node& node, Dictionary::KeySharing& sharing, s
     return std::nullopt;
 }
 
+// A parser's buffers grow to fit the largest document it read, about fifteen times its size, and stay. A thread
+// keeps them for documents up to this size, as list pages are; after a larger one they are given back at once,
+// so that one large reply does not hold hundreds of megabytes for the life of the thread.
+constexpr std::size_t largestDocumentWithKeptBuffers = std::size_t(1) << 20;
+
+template<typename Parser>
+void giveBackBuffersAfter(Parser& parser, std::size_t documentSize)
+{
+    if (documentSize > largestDocumentWithKeptBuffers)
+        parser = Parser();
+}
+
 std::optional<Value> parseOnDemand(padded_string_view json)
 {
     // A scalar document that the tree parser refused for its number can only be that one huge integer.
@@ -346,14 +355,15 @@ std::optional<Value> parseOnDemand(padded_string_view json)
     if (!whole.starts_with('[') && !whole.starts_with('{'))
         return hugeInteger(whole);
     thread_local ondemand::parser parser;
-    ondemand::document document;
-    if (parser.iterate(json).get(document))
-        return std::nullopt;
-    Dictionary::KeySharing sharing;
-    auto value = fromOnDemand(document, sharing);
-    // Only a document read to its very end has no trailing content.
-    if (!value || document.current_location().error() != OUT_OF_BOUNDS)
-        return std::nullopt;
+    std::optional<Value> value;
+    if (ondemand::document document; !parser.iterate(json).get(document)) {
+        Dictionary::KeySharing sharing;
+        value = fromOnDemand(document, sharing);
+        // Only a document read to its very end has no trailing content.
+        if (value && document.current_location().error() != OUT_OF_BOUNDS)
+            value.reset();
+    }
+    giveBackBuffersAfter(parser, json.size());
     return value;
 }
 
@@ -369,11 +379,17 @@ std::optional<Value> parseText(std::string_view json, std::size_t room, JsonRead
     const bool padded = room >= SIMDJSON_PADDING;
     // One parser per thread keeps its buffers between calls, among them the one it copies unpadded text into.
     thread_local dom::parser parser;
+    // A new parser (also one whose buffers were given back) nests as deep as the library allows until told; the
+    // library's limit is the first depth it refuses.
+    constexpr std::size_t refusedDepth = JsonReader::maximumDepth + 1;
+    if (parser.max_depth() != refusedDepth && parser.allocate(json.size(), refusedDepth))
+        return std::nullopt;
     dom::element root;
     const error_code error = parser.parse(json.data(), json.size(), !padded).get(root);
     std::optional<Value> value;
-    if (!error)
-        value = TreeBuilder().build(root); else if (error == NUMBER_ERROR) {
+    if (!error) {
+        value = TreeBuilder().build(root);
+    } else if (error == NUMBER_ERROR) {
         if (padded) {
             value = parseOnDemand(padded_string_view(json, json.size() + room));
         } else {
@@ -381,6 +397,7 @@ std::optional<Value> parseText(std::string_view json, std::size_t room, JsonRead
             value = parseOnDemand(copy);
         }
     }
+    giveBackBuffersAfter(parser, json.size());
     if (value && fragments == JsonReader::Fragments::Rejected && !value->isArray() && !value->isDictionary())
         return std::nullopt;
     return value;
