@@ -1,3 +1,5 @@
+#include "ListRows.h"
+
 #include "platform/foundation/JsonReader.h"
 
 #include <benchmark/benchmark.h>
@@ -10,23 +12,7 @@ namespace {
 // A list reply of 5,000 rows, shaped as the content server answers a list page.
 const std::string& listReply()
 {
-    static const std::string reply = [] {
-        std::string json = "{\"Table\":[";
-        for (int i = 0; i < 5000; ++i) {
-            if (i > 0)
-                json += ",";
-            const std::string n = std::to_string(i);
-            json += "{\"id\":" + n + ",\"title\":\"中文标题第" + n + "条新闻公告\",\"block_name\":\"公司新闻\","
-                "\"abstract\":\"这是一段摘要文字，用于列表中的第" + n + "行，内容较长一些以接近真实的回复。\","
-                "\"imageurl\":\"http://www.example.com/upload/images/2013/05/" + n + "/a.jpg\","
-                "\"updatetime\":\"2013-05-06 12:30:00\",\"flag\":0,\"IsTop\":" + std::to_string(i % 2) + ","
-                "\"mediastate\":\"0\",\"price\":\"12.5\",\"discount_price\":\"-1\"}";
-        }
-        json += "],\"Table1\":[{\"pagecount\":5000}]}";
-        // Room for the parser's padding behind the text, as a reply read into a padded buffer has.
-        json.reserve(json.size() + simdjson::SIMDJSON_PADDING);
-        return json;
-    }();
+    static const std::string reply = bench::listReply(5000);
     return reply;
 }
 

@@ -2,6 +2,8 @@
 // resident size before it, at its peak and after the rows and the text were dropped, and its address space before
 // and after, then the row count. "main" reads it on the main thread, as change checks and next pages are read;
 // "thread" on a background thread, as a first load is, which is still alive when the sizes are taken.
+#include "ListRows.h"
+
 #include "platform/foundation/JsonReader.h"
 
 #include <cstdio>
@@ -38,25 +40,6 @@ Sizes sizes()
     return result;
 }
 
-std::string largeReply()
-{
-    std::string json = "{\"Table\":[";
-    for (int i = 0; json.size() < (std::size_t(50) << 20); ++i) {
-        if (i > 0)
-            json += ",";
-        const std::string n = std::to_string(i);
-        json += "{\"id\":" + n + ",\"title\":\"中文标题第" + n + "条新闻公告\",\"block_name\":\"公司新闻\","
-            "\"abstract\":\"这是一段摘要文字，用于列表中的第" + n + "行，内容较长一些以接近真实的回复。\","
-            "\"imageurl\":\"http://www.example.com/upload/images/2013/05/" + n + "/a.jpg\","
-            "\"updatetime\":\"2013-05-06 12:30:00\",\"flag\":0,\"IsTop\":" + std::to_string(i % 2) + ","
-            "\"mediastate\":\"0\",\"price\":\"12.5\",\"discount_price\":\"-1\"}";
-    }
-    json += "],\"Table1\":[{\"pagecount\":1}]}";
-    // Room behind the text for the parser's padding, as a reply read into a padded buffer has.
-    json.reserve(json.size() + 64);
-    return json;
-}
-
 }
 
 int main(int argc, char** argv)
@@ -74,7 +57,8 @@ int main(int argc, char** argv)
     std::promise<void> measured;
     std::thread reader;
     {
-        auto reply = std::make_unique<std::string>(largeReply());
+        // About 50 MB.
+        auto reply = std::make_unique<std::string>(bench::listReply(136000));
         std::optional<foundation::Value> value;
         if (where == "main") {
             value = foundation::JsonReader::parse(*reply);

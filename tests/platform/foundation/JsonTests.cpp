@@ -244,6 +244,33 @@ TEST(JsonTests, RowsReadTogetherStandAlone)
     EXPECT_EQ(kept[3], expected(129));
 }
 
+TEST(JsonTests, LongTextsOfRowsOutliveTheReplyInEveryCopy)
+{
+    // A row's longer texts are kept with its block rather than each on its own.
+    const std::string longText = "http://www.example.com/upload/images/2013/05/1/a.jpg";
+    Value copied;
+    Value row;
+    {
+        auto reply = JsonReader::parse("[{\"imageurl\":\"" + longText + "\",\"title\":\"short\"},{\"imageurl\":\"x\"}]");
+        ASSERT_TRUE(reply);
+        const Value& text = (*reply)[0]["imageurl"];
+        ASSERT_TRUE(text.isText());
+        const std::string* spelled = text.textPointer();
+        ASSERT_TRUE(spelled);
+        EXPECT_EQ(*spelled, longText);
+        EXPECT_EQ(text.textPointer(), spelled) << "spelled out once";
+        EXPECT_EQ(text, Value(longText));
+        EXPECT_EQ(describe(text), longText);
+        EXPECT_EQ(toJson(text, JsonStyle::Compact), toJson(Value(longText), JsonStyle::Compact));
+        copied = text;
+        row = (*reply)[0];
+    }
+    EXPECT_EQ(copied, Value(longText));
+    EXPECT_EQ(row["imageurl"].textView(), std::optional<std::string_view>(longText));
+    row.set("title", "changed");
+    EXPECT_EQ(row, Value(Dictionary { { "imageurl", longText }, { "title", "changed" } }));
+}
+
 TEST(JsonTests, WritesJsonInEachStyle)
 {
     const Value value(Dictionary {
