@@ -6,6 +6,7 @@
 #include <simdjson.h>
 
 #include <string>
+#include <time.h>
 
 namespace {
 
@@ -79,5 +80,45 @@ void BM_JsonParseListReplySimdjson(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
 }
 BENCHMARK(BM_JsonParseListReplySimdjson)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+double threadSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Both sides in turn within each iteration, so that a busy machine weighs on both alike: `ratio` is the reader's
+// processor time over the bare library's (budget 3).
+void BM_JsonParseListReplyBesideSimdjson(benchmark::State& state)
+{
+    const std::string& reply = listReply();
+    simdjson::dom::parser parser;
+    double ours = 0;
+    double bare = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        {
+            auto value = foundation::JsonReader::parse(reply);
+            if (!value || value->operator[]("Table").size() != 5000)
+                state.SkipWithError("the reply did not parse");
+            benchmark::DoNotOptimize(value);
+        }
+        const double middle = threadSeconds();
+        simdjson::dom::element root;
+        if (parser.parse(reply).get(root))
+            state.SkipWithError("the reply did not parse");
+        benchmark::DoNotOptimize(walk(root));
+        const double end = threadSeconds();
+        ours += middle - start;
+        bare += end - middle;
+    }
+    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+}
+BENCHMARK(BM_JsonParseListReplyBesideSimdjson)->Unit(benchmark::kMillisecond);
 
 } // namespace
