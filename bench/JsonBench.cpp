@@ -1,32 +1,19 @@
+#include "ListRows.h"
+
 #include "platform/foundation/JsonReader.h"
 
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
 
 #include <string>
+#include <time.h>
 
 namespace {
 
 // A list reply of 5,000 rows, shaped as the content server answers a list page.
 const std::string& listReply()
 {
-    static const std::string reply = [] {
-        std::string json = "{\"Table\":[";
-        for (int i = 0; i < 5000; ++i) {
-            if (i > 0)
-                json += ",";
-            const std::string n = std::to_string(i);
-            json += "{\"id\":" + n + ",\"title\":\"中文标题第" + n + "条新闻公告\",\"block_name\":\"公司新闻\","
-                "\"abstract\":\"这是一段摘要文字，用于列表中的第" + n + "行，内容较长一些以接近真实的回复。\","
-                "\"imageurl\":\"http://www.example.com/upload/images/2013/05/" + n + "/a.jpg\","
-                "\"updatetime\":\"2013-05-06 12:30:00\",\"flag\":0,\"IsTop\":" + std::to_string(i % 2) + ","
-                "\"mediastate\":\"0\",\"price\":\"12.5\",\"discount_price\":\"-1\"}";
-        }
-        json += "],\"Table1\":[{\"pagecount\":5000}]}";
-        // Room for the parser's padding behind the text, as a reply read into a padded buffer has.
-        json.reserve(json.size() + simdjson::SIMDJSON_PADDING);
-        return json;
-    }();
+    static const std::string reply = bench::listReply(5000);
     return reply;
 }
 
@@ -93,5 +80,45 @@ void BM_JsonParseListReplySimdjson(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
 }
 BENCHMARK(BM_JsonParseListReplySimdjson)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+double threadSeconds()
+{
+    timespec now {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// Both sides in turn within each iteration, so that a busy machine weighs on both alike: `ratio` is the reader's
+// processor time over the bare library's (budget 3).
+void BM_JsonParseListReplyBesideSimdjson(benchmark::State& state)
+{
+    const std::string& reply = listReply();
+    simdjson::dom::parser parser;
+    double ours = 0;
+    double bare = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        {
+            auto value = foundation::JsonReader::parse(reply);
+            if (!value || value->operator[]("Table").size() != 5000)
+                state.SkipWithError("the reply did not parse");
+            benchmark::DoNotOptimize(value);
+        }
+        const double middle = threadSeconds();
+        simdjson::dom::element root;
+        if (parser.parse(reply).get(root))
+            state.SkipWithError("the reply did not parse");
+        benchmark::DoNotOptimize(walk(root));
+        const double end = threadSeconds();
+        ours += middle - start;
+        bare += end - middle;
+    }
+    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+}
+BENCHMARK(BM_JsonParseListReplyBesideSimdjson)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -147,7 +147,7 @@ std::optional<BinaryPropertyListWriter::Reference> BinaryPropertyListWriter::add
     case ValueType::Real:
         return addReal(*value.asReal());
     case ValueType::Text:
-        return addText(*value.textPointer());
+        return addText(*value.textView());
     case ValueType::Data:
         return addData(*value.data());
     case ValueType::Date:

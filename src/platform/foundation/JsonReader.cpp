@@ -33,11 +33,12 @@ public:
 
     std::size_t room() const { return m_capacity - m_made; }
     T* next() const { return m_items + m_made; }
+    // Makes the next object from what `make` returns, in place rather than moved there.
     template<typename Make>
     T* make(Make&& make)
     {
         assert(room() > 0);
-        T* item = std::construct_at(m_items + m_made, make());
+        T* item = ::new (static_cast<void*>(m_items + m_made)) T(make());
         ++m_made;
         return item;
     }
@@ -46,6 +47,41 @@ private:
     T* m_items;
     std::size_t m_capacity;
     std::size_t m_made = 0;
+};
+
+// The characters of a block's longer texts, copied in one after another, so that a text needs no allocation of its
+// own; it goes with the block, after the values that refer to it.
+class TextStore {
+public:
+    std::string_view keep(std::string_view text)
+    {
+        if (static_cast<std::size_t>(m_end - m_next) < text.size()) {
+            const std::size_t size = std::max(chunkSize, text.size());
+            m_chunks.push_back(std::make_unique_for_overwrite<char[]>(size));
+            m_next = m_chunks.back().get();
+            m_end = m_next + size;
+        }
+        char* kept = std::copy(text.begin(), text.end(), m_next) - text.size();
+        m_next += text.size();
+        return { kept, text.size() };
+    }
+
+private:
+    static constexpr std::size_t chunkSize = 16 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+};
+
+// The longest text a string holds without an allocation of its own.
+const std::size_t shortText = std::string().capacity();
+
+// The values of a run of a list's rows, made in one piece, with the texts they refer to.
+struct ValueBlock {
+    explicit ValueBlock(std::size_t capacity) : values(capacity) { }
+    // Declared first, so that it goes after the values.
+    TextStore texts;
+    Block<Value> values;
 };
 
 // Builds the values of one parse. The keys stay in the parser's buffer, which outlives the builder.
@@ -69,7 +105,7 @@ private:
     // Apart from build() and each other, so that a nesting level costs the call stack only the frames it uses.
     [[gnu::noinline]] Value buildArray(dom::array array);
     // With `values`, the dictionary's values are made there when they fit.
-    [[gnu::noinline]] Dictionary buildObject(dom::object object, const std::shared_ptr<Block<Value>>* values = nullptr);
+    [[gnu::noinline]] Dictionary buildObject(dom::object object, const std::shared_ptr<ValueBlock>* block = nullptr);
     // Valid until the next call: building nested values may put another shape in its place.
     const Shape& shapeOf(std::span<const Field> fields);
 
@@ -129,7 +165,7 @@ const TreeBuilder::Shape& TreeBuilder::shapeOf(std::span<const Field> fields)
     return *m_shapes[m_lastShape];
 }
 
-Dictionary TreeBuilder::buildObject(dom::object object, const std::shared_ptr<Block<Value>>* values)
+Dictionary TreeBuilder::buildObject(dom::object object, const std::shared_ptr<ValueBlock>* block)
 {
     const std::size_t fieldsBase = m_fields.size();
     for (const auto field : object)
@@ -152,11 +188,22 @@ Dictionary TreeBuilder::buildObject(dom::object object, const std::shared_ptr<Bl
         return build(element);
     };
     Dictionary result;
-    if (values && (*values)->room() >= distinct) {
+    if (block && (*block)->values.room() >= distinct) {
         // Values built below go to blocks of their own, so these stay side by side.
-        std::shared_ptr<const Value> first(*values, (*values)->next());
-        for (std::size_t i = 0; i < distinct; ++i)
-            (*values)->make([&] { return buildField(i); });
+        Block<Value>& values = (*block)->values;
+        std::shared_ptr<const Value> first(*block, values.next());
+        for (std::size_t i = 0; i < distinct; ++i) {
+            values.make([&] {
+                const dom::element element = m_ordered[base + i];
+                // A text longer than a string holds in itself refers to the block's copy.
+                if (element.type() == dom::element_type::STRING) {
+                    const std::string_view text = element.get_string().value_unsafe();
+                    if (text.size() > shortText)
+                        return Value::referringTo((*block)->texts.keep(text));
+                }
+                return buildField(i);
+            });
+        }
         result = Dictionary::fromSortedKeys(std::move(keyList), std::move(first), distinct);
     } else {
         std::vector<Value> own;
@@ -177,7 +224,7 @@ Value TreeBuilder::buildArray(dom::array array)
     // rather than one by one; a row kept alone keeps its block.
     constexpr std::size_t rowsPerBlock = 64;
     std::shared_ptr<Block<Dictionary>> rows;
-    std::shared_ptr<Block<Value>> values;
+    std::shared_ptr<ValueBlock> values;
     const auto end = array.end();
     for (auto it = array.begin(); it != end; ++it) {
         const dom::element item = *it;
@@ -196,7 +243,7 @@ Value TreeBuilder::buildArray(dom::array array)
                 }
             }
             rows = std::make_shared<Block<Dictionary>>(rowsInBlock);
-            values = std::make_shared<Block<Value>>(fieldCount);
+            values = std::make_shared<ValueBlock>(fieldCount);
         }
         Dictionary* row = rows->make([&] { return buildObject(item.get_object().value_unsafe(), &values); });
         items.push_back(Value(std::shared_ptr<Dictionary>(rows, row)));
@@ -259,18 +306,15 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// How deep the slower reader below goes. Its frames are large (several kilobytes in sanitizer builds), so it stops
-// well before the tree parser's limit rather than run out of stack on a background thread.
-constexpr std::size_t onDemandMaximumDepth = 256;
-
-// The slower reader for documents with integers beyond 64 bits, which the tree parser refuses.
+// The slower reader for documents with integers beyond 64 bits, which the tree parser refuses. `depth` counts the
+// arrays and objects around the node.
 template<typename Node>
 std::optional<Value> fromOnDemand(Node& node, Dictionary::KeySharing& sharing, std::size_t depth = 0)
 {
-    if (depth >= onDemandMaximumDepth)
-        return std::nullopt;
     ondemand::json_type type;
     if (node.type().get(type))
+        return std::nullopt;
+    if ((type == ondemand::json_type::object || type == ondemand::json_type::array) && depth >= JsonReader::maximumDepth)
         return std::nullopt;
     switch (type) {
     case ondemand::json_type::object: {
@@ -339,6 +383,18 @@ std::optional<Value> fromOnDemand(Node& node, Dictionary::KeySharing& sharing, s
     return std::nullopt;
 }
 
+// A parser's buffers grow to fit the largest document it read, about fifteen times its size, and stay. A thread
+// keeps them for documents up to this size, as list pages are; after a larger one they are given back at once,
+// so that one large reply does not hold hundreds of megabytes for the life of the thread.
+constexpr std::size_t largestDocumentWithKeptBuffers = std::size_t(1) << 20;
+
+template<typename Parser>
+void giveBackBuffersAfter(Parser& parser, std::size_t documentSize)
+{
+    if (documentSize > largestDocumentWithKeptBuffers)
+        parser = Parser();
+}
+
 std::optional<Value> parseOnDemand(padded_string_view json)
 {
     // A scalar document that the tree parser refused for its number can only be that one huge integer.
@@ -346,14 +402,15 @@ std::optional<Value> parseOnDemand(padded_string_view json)
     if (!whole.starts_with('[') && !whole.starts_with('{'))
         return hugeInteger(whole);
     thread_local ondemand::parser parser;
-    ondemand::document document;
-    if (parser.iterate(json).get(document))
-        return std::nullopt;
-    Dictionary::KeySharing sharing;
-    auto value = fromOnDemand(document, sharing);
-    // Only a document read to its very end has no trailing content.
-    if (!value || document.current_location().error() != OUT_OF_BOUNDS)
-        return std::nullopt;
+    std::optional<Value> value;
+    if (ondemand::document document; !parser.iterate(json).get(document)) {
+        Dictionary::KeySharing sharing;
+        value = fromOnDemand(document, sharing);
+        // Only a document read to its very end has no trailing content.
+        if (value && document.current_location().error() != OUT_OF_BOUNDS)
+            value.reset();
+    }
+    giveBackBuffersAfter(parser, json.size());
     return value;
 }
 
@@ -369,11 +426,17 @@ std::optional<Value> parseText(std::string_view json, std::size_t room, JsonRead
     const bool padded = room >= SIMDJSON_PADDING;
     // One parser per thread keeps its buffers between calls, among them the one it copies unpadded text into.
     thread_local dom::parser parser;
+    // A new parser (also one whose buffers were given back) nests as deep as the library allows until told; the
+    // library's limit is the first depth it refuses.
+    constexpr std::size_t refusedDepth = JsonReader::maximumDepth + 1;
+    if (parser.max_depth() != refusedDepth && parser.allocate(json.size(), refusedDepth))
+        return std::nullopt;
     dom::element root;
     const error_code error = parser.parse(json.data(), json.size(), !padded).get(root);
     std::optional<Value> value;
-    if (!error)
-        value = TreeBuilder().build(root); else if (error == NUMBER_ERROR) {
+    if (!error) {
+        value = TreeBuilder().build(root);
+    } else if (error == NUMBER_ERROR) {
         if (padded) {
             value = parseOnDemand(padded_string_view(json, json.size() + room));
         } else {
@@ -381,6 +444,7 @@ std::optional<Value> parseText(std::string_view json, std::size_t room, JsonRead
             value = parseOnDemand(copy);
         }
     }
+    giveBackBuffersAfter(parser, json.size());
     if (value && fragments == JsonReader::Fragments::Rejected && !value->isArray() && !value->isDictionary())
         return std::nullopt;
     return value;

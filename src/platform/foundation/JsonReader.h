@@ -17,6 +17,10 @@ public:
         Allowed,
     };
 
+    // How many arrays and objects deep a document may nest; deeper ones are refused. A value this deep, and every
+    // walk over it (describing, writing, archiving, destroying), fits the stack of any thread in every build.
+    static constexpr std::size_t maximumDepth = 256;
+
     // Nullopt for anything that is not one whole, valid JSON text (a leading UTF-8 byte-order mark is skipped).
     static std::optional<Value> parse(std::string_view json, Fragments fragments = Fragments::Rejected);
     static std::optional<Value> parse(const char* json, Fragments fragments = Fragments::Rejected);

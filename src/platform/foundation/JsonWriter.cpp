@@ -85,7 +85,7 @@ public:
             return;
         }
         case ValueType::Text:
-            appendJsonString(m_out, *value.textPointer());
+            appendJsonString(m_out, *value.textView());
             return;
         case ValueType::Data:
             appendJsonString(m_out, base64Encode(*value.data()));

@@ -41,7 +41,7 @@ public:
             return add(m_writer.addDictionary(keys, values));
         }
         case ValueType::Text:
-            return encodeText(*value.textPointer());
+            return encodeText(*value.textView());
         case ValueType::Bool:
         case ValueType::Integer:
         case ValueType::Real:

@@ -205,7 +205,7 @@ PlistNode plistNodeFromValue(const Value& value)
     case ValueType::Real:
         return PlistNode(plist_new_real(*value.asReal()));
     case ValueType::Text:
-        return plistStringNode(*value.textPointer());
+        return plistStringNode(*value.textView());
     case ValueType::Data: {
         auto& data = *value.data();
         return PlistNode(plist_new_data(reinterpret_cast<const char*>(data.data()), data.size()));

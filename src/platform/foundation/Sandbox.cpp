@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cerrno>
 #include <fcntl.h>
@@ -40,6 +41,24 @@ void syncDirectory(const std::filesystem::path& directory)
         return;
     ::fsync(fd);
     ::close(fd);
+}
+
+// An atomic write of NAME goes through ".NAME.XXXXXX" beside it, the Xs filled in by mkstemp.
+constexpr std::string_view temporarySuffix = ".XXXXXX";
+
+std::string temporaryPattern(const std::filesystem::path& path)
+{
+    return "." + path.filename().string() + std::string(temporarySuffix);
+}
+
+bool isTemporaryName(std::string_view name)
+{
+    if (name.size() < 2 + temporarySuffix.size() || name.front() != '.' || name[name.size() - temporarySuffix.size()] != '.')
+        return false;
+    const std::string_view filled = name.substr(name.size() - temporarySuffix.size() + 1);
+    return std::all_of(filled.begin(), filled.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    });
 }
 
 template<typename Bytes>
@@ -119,7 +138,7 @@ bool Sandbox::writeFileAtomically(const std::filesystem::path& path, std::string
     if (!path.has_filename())
         return false;
     auto directory = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
-    std::string pattern = (directory / ("." + path.filename().string() + ".XXXXXX")).string();
+    std::string pattern = (directory / temporaryPattern(path)).string();
     int fd = ::mkstemp(pattern.data());
     if (fd < 0)
         return false;
@@ -143,6 +162,30 @@ bool Sandbox::writeFileAtomically(const std::filesystem::path& path, const Data&
 {
     return writeFileAtomically(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
         permissions, durability);
+}
+
+std::size_t Sandbox::removeStaleTemporaryFiles(std::filesystem::file_time_type before)
+{
+    if (!hasHome())
+        return 0;
+    const auto root = home();
+    std::size_t removed = 0;
+    std::error_code error;
+    // Symbolic links are neither followed nor removed: what they reach is not the home's.
+    for (auto it = std::filesystem::recursive_directory_iterator(root, std::filesystem::directory_options::skip_permission_denied, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code fileError;
+        if (!it->is_regular_file(fileError) || it->is_symlink(fileError) || !isTemporaryName(it->path().filename().string()))
+            continue;
+        const auto changed = it->last_write_time(fileError);
+        if (fileError || changed >= before)
+            continue;
+        if (std::filesystem::remove(it->path(), fileError))
+            ++removed;
+    }
+    if (removed > 0)
+        Log::log("removed ", removed, " temporary files of writes cut short in an earlier run");
+    return removed;
 }
 
 std::optional<Data> Sandbox::readFile(const std::filesystem::path& path)

@@ -35,6 +35,10 @@ public:
         FilePermissions permissions = FilePermissions::Standard, FileDurability durability = FileDurability::Flush);
     static bool writeFileAtomically(const std::filesystem::path& path, const Data& bytes,
         FilePermissions permissions = FilePermissions::Standard, FileDurability durability = FileDurability::Flush);
+    // Removes, anywhere in the home, the temporary files of atomic writes that were cut short (by a signal or a
+    // power loss) and were last changed before `before`, so that a write still going on since then keeps its file.
+    // How many went. Any thread; nothing happens without a home.
+    static std::size_t removeStaleTemporaryFiles(std::filesystem::file_time_type before);
     // The whole file, or nothing when it cannot be read.
     static std::optional<Data> readFile(const std::filesystem::path& path);
     static std::optional<std::string> readTextFile(const std::filesystem::path& path);

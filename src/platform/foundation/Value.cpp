@@ -142,10 +142,10 @@ void appendNested(std::string& out, const Value& value, int level)
         out += "<null>";
         return;
     case ValueType::Text:
-        if (needsQuotes(*value.textPointer()))
-            appendQuoted(out, *value.textPointer());
+        if (needsQuotes(*value.textView()))
+            appendQuoted(out, *value.textView());
         else
-            out += *value.textPointer();
+            out += *value.textView();
         return;
     case ValueType::Array:
     case ValueType::Dictionary:
@@ -174,7 +174,7 @@ void appendDescription(std::string& out, const Value& value, int level)
         out += describeReal(*value.asReal());
         return;
     case ValueType::Text:
-        out += *value.textPointer();
+        out += *value.textView();
         return;
     case ValueType::Data: {
         out.push_back('<');
@@ -278,10 +278,47 @@ std::optional<double> Value::asReal() const
     }
 }
 
+Value Value::referringTo(std::string_view text)
+{
+    Value value;
+    value.m_storage.emplace<TextReference>(text);
+    return value;
+}
+
+const std::string& Value::TextReference::spelled() const
+{
+    if (const auto* made = m_spelled.load(std::memory_order_acquire))
+        return *made;
+    auto made = std::make_unique<const std::string>(m_text);
+    const std::string* none = nullptr;
+    // Another reader may have spelled it out meanwhile; both keep to the first.
+    if (!m_spelled.compare_exchange_strong(none, made.get(), std::memory_order_acq_rel))
+        return *none;
+    return *made.release();
+}
+
+const std::string* Value::textPointer() const
+{
+    if (auto* text = std::get_if<std::string>(&m_storage))
+        return text;
+    if (auto* reference = std::get_if<TextReference>(&m_storage))
+        return &reference->spelled();
+    return nullptr;
+}
+
+std::optional<std::string_view> Value::textView() const
+{
+    if (auto* text = std::get_if<std::string>(&m_storage))
+        return *text;
+    if (auto* reference = std::get_if<TextReference>(&m_storage))
+        return reference->text();
+    return std::nullopt;
+}
+
 std::optional<std::string> Value::asText() const
 {
-    if (auto* text = textPointer())
-        return *text;
+    if (auto text = textView())
+        return std::string(*text);
     return std::nullopt;
 }
 
@@ -312,14 +349,12 @@ const Dictionary* Value::dictionary() const
 
 std::string Value::textOr(std::string_view fallback) const
 {
-    if (auto* text = textPointer())
-        return *text;
-    return std::string(fallback);
+    return std::string(textView().value_or(fallback));
 }
 
 int Value::intValue() const
 {
-    if (auto* text = textPointer())
+    if (auto text = textView())
         return foundation::intValue(*text);
     if (isReal()) {
         const double real = std::get<double>(m_storage);
@@ -332,21 +367,21 @@ int Value::intValue() const
 
 std::int64_t Value::integerValue() const
 {
-    if (auto* text = textPointer())
+    if (auto text = textView())
         return longLongValue(*text);
     return asInteger().value_or(0);
 }
 
 double Value::doubleValue() const
 {
-    if (auto* text = textPointer())
+    if (auto text = textView())
         return foundation::doubleValue(*text);
     return asReal().value_or(0);
 }
 
 bool Value::boolValue() const
 {
-    if (auto* text = textPointer())
+    if (auto text = textView())
         return foundation::boolValue(*text);
     return asBool().value_or(false);
 }
@@ -429,6 +464,8 @@ bool operator==(const Value& a, const Value& b)
         return a.array() == b.array() || *a.array() == *b.array();
     case ValueType::Dictionary:
         return a.dictionary() == b.dictionary() || *a.dictionary() == *b.dictionary();
+    case ValueType::Text:
+        return *a.textView() == *b.textView();
     default:
         return a.m_storage == b.m_storage;
     }
@@ -647,8 +684,8 @@ bool operator==(const Dictionary& a, const Dictionary& b)
 
 std::string describe(const Value& value)
 {
-    if (auto* text = value.textPointer())
-        return *text;
+    if (auto text = value.textView())
+        return std::string(*text);
     std::string out;
     appendDescription(out, value, 0);
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <concepts>
 #include <cstddef>
@@ -55,9 +56,29 @@ public:
     // through this value copies it first.
     explicit Value(std::shared_ptr<Dictionary> dictionary);
 
+    // A text value that refers to `text` where it is, for a reader that keeps the texts beside the values it makes
+    // (a block of a reply's rows), so that a text needs no allocation of its own. This value, and any it is moved
+    // into, must not outlive `text`; a copy owns its text.
+    static Value referringTo(std::string_view text);
+
+    Value(const Value& other) : m_storage(other.m_storage) { ownText(); }
+    Value(Value&&) noexcept = default;
+    Value& operator=(const Value& other)
+    {
+        m_storage = other.m_storage;
+        ownText();
+        return *this;
+    }
+    Value& operator=(Value&&) noexcept = default;
+    ~Value() = default;
+
     static Value null() { return Value(nullptr); }
 
-    ValueType type() const { return static_cast<ValueType>(m_storage.index()); }
+    ValueType type() const
+    {
+        const auto index = m_storage.index();
+        return index == textReferenceIndex ? ValueType::Text : static_cast<ValueType>(index);
+    }
     bool isAbsent() const { return type() == ValueType::Absent; }
     bool isNull() const { return type() == ValueType::Null; }
     bool isNullOrAbsent() const { return isAbsent() || isNull(); }
@@ -77,7 +98,10 @@ public:
     std::optional<double> asReal() const;
     std::optional<std::string> asText() const;
     std::optional<Date> asDate() const;
-    const std::string* textPointer() const { return std::get_if<std::string>(&m_storage); }
+    // The text; a text read where it is is spelled out as a string of its own at the first call.
+    const std::string* textPointer() const;
+    // The text without a copy, valid while this value is unchanged; nullopt for another type.
+    std::optional<std::string_view> textView() const;
     const Data* data() const;
     const Array* array() const;
     const Dictionary* dictionary() const;
@@ -116,8 +140,57 @@ private:
     struct Null {
         friend bool operator==(Null, Null) { return true; }
     };
+    // A text kept elsewhere (see referringTo), with the string textPointer() made of it once asked.
+    class TextReference {
+    public:
+        explicit TextReference(std::string_view text) : m_text(text) { }
+        TextReference(const TextReference& other) : m_text(other.m_text) { }
+        // Moving needs the value to itself, so the spelled string moves without atomic exchanges.
+        TextReference(TextReference&& other) noexcept
+            : m_text(other.m_text)
+            , m_spelled(other.m_spelled.load(std::memory_order_relaxed))
+        {
+            other.m_spelled.store(nullptr, std::memory_order_relaxed);
+        }
+        TextReference& operator=(const TextReference& other)
+        {
+            m_text = other.m_text;
+            forget(nullptr);
+            return *this;
+        }
+        TextReference& operator=(TextReference&& other) noexcept
+        {
+            if (this != &other) {
+                m_text = other.m_text;
+                forget(other.m_spelled.load(std::memory_order_relaxed));
+                other.m_spelled.store(nullptr, std::memory_order_relaxed);
+            }
+            return *this;
+        }
+        ~TextReference() { std::unique_ptr<const std::string> spelled(m_spelled.load(std::memory_order_relaxed)); }
+        std::string_view text() const { return m_text; }
+        const std::string& spelled() const;
+        friend bool operator==(const TextReference& a, const TextReference& b) { return a.m_text == b.m_text; }
+
+    private:
+        // Drops the spelled string, holding `next` in its place.
+        void forget(const std::string* next) { std::unique_ptr<const std::string>(m_spelled.exchange(next, std::memory_order_relaxed)); }
+
+        std::string_view m_text;
+        // Owned; set once by the first textPointer() call, from any reading thread.
+        mutable std::atomic<const std::string*> m_spelled { nullptr };
+    };
     using Storage = std::variant<std::monostate, Null, bool, std::int64_t, double, std::string,
-        std::shared_ptr<Data>, Date, std::shared_ptr<Array>, std::shared_ptr<Dictionary>>;
+        std::shared_ptr<Data>, Date, std::shared_ptr<Array>, std::shared_ptr<Dictionary>, TextReference>;
+    static constexpr std::size_t textReferenceIndex = 10;
+
+    // A copy owns its text: a referred text is copied out.
+    void ownText()
+    {
+        if (m_storage.index() == textReferenceIndex) [[unlikely]]
+            m_storage = std::string(std::get<TextReference>(m_storage).text());
+    }
+
     Storage m_storage;
 };
 

@@ -3,12 +3,16 @@
 #include "platform/foundation/NoDestructor.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Sandbox.h"
+#include "platform/foundation/Thread.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <filesystem>
 
 namespace ui {
 
@@ -49,6 +53,13 @@ Application& Application::sharedApplication()
 
 bool Application::run(std::shared_ptr<ApplicationDelegate> delegate, foundation::Value launchOptions)
 {
+    if (foundation::Sandbox::hasHome()) {
+        // Nothing of this run has written yet, so a temporary file from before now is one an earlier run left; a
+        // second's margin, since file times come from a clock that runs a tick behind. In the background: a home
+        // with many cached pictures takes a while to walk.
+        const auto before = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(1);
+        foundation::Thread::global([before] { foundation::Sandbox::removeStaleTemporaryFiles(before); });
+    }
     m_delegate = std::move(delegate);
     auto keep = m_delegate;
     bool answer = keep ? keep->didFinishLaunchingWithOptions(*this, launchOptions) : true;

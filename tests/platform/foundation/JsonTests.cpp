@@ -1,9 +1,12 @@
 #include "platform/foundation/JsonReader.h"
 #include "platform/foundation/JsonWriter.h"
+#include "platform/foundation/Thread.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 
 using namespace foundation;
 
@@ -24,6 +27,18 @@ std::string typeName(const Value& value)
     case ValueType::Dictionary: return "dictionary";
     }
     return "?";
+}
+
+// `depth` arrays or objects, one inside the other, around `inner`.
+std::string nested(std::size_t depth, bool objects, const std::string& inner = "1")
+{
+    std::string json;
+    for (std::size_t i = 0; i < depth; ++i)
+        json += objects ? "{\"a\":" : "[";
+    json += inner;
+    for (std::size_t i = 0; i < depth; ++i)
+        json += objects ? "}" : "]";
+    return json;
 }
 
 } // namespace
@@ -106,15 +121,6 @@ TEST(JsonTests, RefusesInvalidInputWhole)
 
 TEST(JsonTests, DeepNestingIsRefusedNotAStackOverflow)
 {
-    auto nested = [](std::size_t depth, bool objects) {
-        std::string json;
-        for (std::size_t i = 0; i < depth; ++i)
-            json += objects ? "{\"a\":" : "[";
-        json += "1";
-        for (std::size_t i = 0; i < depth; ++i)
-            json += objects ? "}" : "]";
-        return json;
-    };
     // A huge integer sends the reader down its slower path, where deep nesting once overflowed the stack.
     for (const std::string first : { "1", "18446744073709551616" }) {
         for (bool objects : { false, true }) {
@@ -123,7 +129,37 @@ TEST(JsonTests, DeepNestingIsRefusedNotAStackOverflow)
             EXPECT_FALSE(JsonReader::parse("[" + first + "," + nested(200000, objects) + "]"));
         }
     }
-    EXPECT_TRUE(JsonReader::parse(nested(1000, true)));
+    for (bool objects : { false, true }) {
+        EXPECT_TRUE(JsonReader::parse(nested(JsonReader::maximumDepth, objects)));
+        EXPECT_FALSE(JsonReader::parse(nested(JsonReader::maximumDepth + 1, objects)));
+        EXPECT_TRUE(JsonReader::parse(nested(JsonReader::maximumDepth - 1, objects, "[18446744073709551616]")));
+        EXPECT_FALSE(JsonReader::parse(nested(JsonReader::maximumDepth, objects, "[18446744073709551616]")));
+    }
+}
+
+TEST(JsonTests, DeepestRepliesAreReadOnABackgroundThread)
+{
+    // Replies are read on background threads, whose stacks are smaller than the main thread's may grow; a reply the
+    // reader accepts must also survive what is done with it there.
+    std::promise<std::vector<std::string>> done;
+    auto answers = done.get_future();
+    Thread::detach([&done] {
+        std::vector<std::string> read;
+        for (std::size_t depth : { std::size_t(200), JsonReader::maximumDepth, std::size_t(1010), std::size_t(1024) }) {
+            for (bool objects : { false, true }) {
+                auto value = JsonReader::parse(nested(depth, objects));
+                if (!value)
+                    continue;
+                const auto copy = *value;
+                const bool writes = !toJson(copy).empty() && !describe(copy).empty();
+                read.push_back(std::to_string(depth) + (objects ? " objects" : " arrays") + (writes ? "" : " unwritten"));
+            }
+        }
+        done.set_value(std::move(read));
+    });
+    ASSERT_EQ(answers.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    const auto limit = std::to_string(JsonReader::maximumDepth);
+    EXPECT_EQ(answers.get(), (std::vector<std::string> { "200 arrays", "200 objects", limit + " arrays", limit + " objects" }));
 }
 
 TEST(JsonTests, TopLevelScalarsNeedFragmentsAllowed)
@@ -206,6 +242,33 @@ TEST(JsonTests, RowsReadTogetherStandAlone)
     EXPECT_EQ(kept[1], Value(Dictionary { { "id", 63 }, { "title", "changed" } }));
     EXPECT_EQ(kept[2], Value(Dictionary { { "title", "t64" } }));
     EXPECT_EQ(kept[3], expected(129));
+}
+
+TEST(JsonTests, LongTextsOfRowsOutliveTheReplyInEveryCopy)
+{
+    // A row's longer texts are kept with its block rather than each on its own.
+    const std::string longText = "http://www.example.com/upload/images/2013/05/1/a.jpg";
+    Value copied;
+    Value row;
+    {
+        auto reply = JsonReader::parse("[{\"imageurl\":\"" + longText + "\",\"title\":\"short\"},{\"imageurl\":\"x\"}]");
+        ASSERT_TRUE(reply);
+        const Value& text = (*reply)[0]["imageurl"];
+        ASSERT_TRUE(text.isText());
+        const std::string* spelled = text.textPointer();
+        ASSERT_TRUE(spelled);
+        EXPECT_EQ(*spelled, longText);
+        EXPECT_EQ(text.textPointer(), spelled) << "spelled out once";
+        EXPECT_EQ(text, Value(longText));
+        EXPECT_EQ(describe(text), longText);
+        EXPECT_EQ(toJson(text, JsonStyle::Compact), toJson(Value(longText), JsonStyle::Compact));
+        copied = text;
+        row = (*reply)[0];
+    }
+    EXPECT_EQ(copied, Value(longText));
+    EXPECT_EQ(row["imageurl"].textView(), std::optional<std::string_view>(longText));
+    row.set("title", "changed");
+    EXPECT_EQ(row, Value(Dictionary { { "imageurl", longText }, { "title", "changed" } }));
 }
 
 TEST(JsonTests, WritesJsonInEachStyle)
