@@ -96,11 +96,16 @@ GtkWebPage::~GtkWebPage()
         webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
     }
-    // A view whose process ended has a process of its own since: it would not share the others'.
-    if (m_processEnded)
+    // A view whose process ended has a process of its own since: it would not share the others'. The engine keeps a
+    // session storage per view, which the page's session ends with: cleared from the shown document when that
+    // reaches all of it, else the view goes.
+    if (m_processEnded || !m_loads.sessionInShownOrigin()) {
         gtk_widget_destroy(m_window);
-    else
-        m_engine.giveBackWindow(m_window);
+        return;
+    }
+    webkit_web_view_evaluate_javascript(m_view, "try { sessionStorage.clear(); } catch (e) {}", -1, nullptr, nullptr,
+        nullptr, nullptr, nullptr);
+    m_engine.giveBackWindow(m_window);
 }
 
 void GtkWebPage::setSize(int width, int height)

@@ -11,6 +11,21 @@ std::string text(const char* value) { return value ? value : ""; }
 
 bool isBlank(const std::string& url) { return url.rfind("about:", 0) == 0; }
 
+// Scheme, host and port; empty for an address with no origin of its own (about:, data:).
+std::string originOf(const std::string& url)
+{
+    GUri* address = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+    if (!address)
+        return {};
+    std::string scheme = text(g_uri_get_scheme(address));
+    const char* host = g_uri_get_host(address);
+    std::string origin;
+    if (host || scheme == "file")
+        origin = scheme + "://" + text(host) + ":" + std::to_string(g_uri_get_port(address));
+    g_uri_unref(address);
+    return origin;
+}
+
 }
 
 LoadTracker::LoadTracker(ui::WebPageClient& client)
@@ -29,6 +44,8 @@ void LoadTracker::viewTaken(WebKitWebView* view, ViewOrigin origin)
     m_view = view;
     releaseFloor();
     m_shownUrl.clear();
+    m_origins.clear();
+    m_documentOrigin.clear();
     m_inherited = origin == ViewOrigin::Reused;
     if (origin == ViewOrigin::Reused) {
         // A closed page's view: its history up to here is not this page's.
@@ -85,10 +102,14 @@ void LoadTracker::committed()
     // that page has ended.
     if (url == "about:blank" && !std::exchange(m_blankAsked, false)) {
         m_refused = true;
+        m_documentOrigin.clear();
         return;
     }
     m_blankAsked = false;
     m_shownUrl = url;
+    m_documentOrigin = originOf(url);
+    if (!m_documentOrigin.empty())
+        m_origins.insert(m_documentOrigin);
     m_client.loadCommitted(url);
 }
 
@@ -138,6 +159,11 @@ void LoadTracker::processEnded(WebKitWebProcessTerminationReason reason, bool lo
 }
 
 std::string LoadTracker::url() const { return m_inherited ? std::string() : text(webkit_web_view_get_uri(m_view)); }
+
+bool LoadTracker::sessionInShownOrigin() const
+{
+    return std::all_of(m_origins.begin(), m_origins.end(), [&](const std::string& origin) { return origin == m_documentOrigin; });
+}
 
 bool LoadTracker::backIsFloor() const
 {

@@ -5,6 +5,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 namespace webkit {
@@ -53,6 +54,9 @@ public:
     const std::string& shownUrl() const { return m_shownUrl; }
     // The page asked its view for nothing yet: what a reused view shows is not the page's.
     bool inherited() const { return m_inherited; }
+    // Every document the page committed was of the origin of the one it shows: a script run there reaches all
+    // the session storage the page had.
+    bool sessionInShownOrigin() const;
     // The item before the current one is where the page's history begins.
     bool backIsFloor() const;
     // For a back/forward navigation with the list already at its target: true when that lies at or behind where
@@ -71,6 +75,9 @@ private:
     WebKitBackForwardListItem* m_historyFloor = nullptr;
     bool m_inherited = false;
     std::string m_shownUrl;
+    // The origins of the page's own documents, and of the one the view shows (empty for an empty page).
+    std::set<std::string> m_origins;
+    std::string m_documentOrigin;
     // An empty page was asked for since the last commit; the engine also commits one in place of a load it refuses.
     bool m_blankAsked = false;
     // The engine put an empty page in place of the load under way.

@@ -156,3 +156,28 @@ TEST_F(LoadTrackerTests, AReusedViewsHistoryBeginsWhereThePageGotIt)
 }
 
 }
+
+namespace {
+
+// A script in the shown document reaches the session storage of its origin only.
+TEST_F(LoadTrackerTests, ThePagesSessionIsInTheShownOriginWhileAllItsDocumentsWereOfIt)
+{
+    EXPECT_TRUE(tracker->sessionInShownOrigin());
+    ASSERT_TRUE(loadAndWait(server.url("/one")));
+    ASSERT_TRUE(loadAndWait(server.url("/two")));
+    EXPECT_TRUE(tracker->sessionInShownOrigin());
+    // The engine's empty page in place of a refused load: no origin's storage is reached from it.
+    ASSERT_TRUE(loadAndWait("http://127.0.0.1:1/"));
+    EXPECT_FALSE(tracker->sessionInShownOrigin());
+    ASSERT_TRUE(loadAndWait(server.url("/three")));
+    EXPECT_TRUE(tracker->sessionInShownOrigin());
+    std::string elsewhere = server.url("/one");
+    elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+    ASSERT_TRUE(loadAndWait(elsewhere));
+    EXPECT_FALSE(tracker->sessionInShownOrigin());
+    // A view taken again starts with no documents of the page's.
+    tracker->viewTaken(view, webkit::ViewOrigin::Reused);
+    EXPECT_TRUE(tracker->sessionInShownOrigin());
+}
+
+}
