@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/ui/WebEngine.h"
+#include "platform/webkit/ScriptRunner.h"
 
 #include <webkit2/webkit2.h>
 
@@ -12,7 +13,7 @@ namespace webkit {
 // The engine behind ui::WebView: GTK on the given X display, one WebKit context (one network process) for every
 // page, one web process that every page shares, and the GLib main context driven by the platform's run loop.
 // Lives as long as the process. Main thread.
-class GtkWebEngine final : public ui::WebEngine {
+class GtkWebEngine final : public ui::WebEngine, public ScriptRunner::Host {
 public:
     static GtkWebEngine* create(const ui::WebEngineConfiguration& configuration, std::string* error);
     explicit GtkWebEngine(const ui::WebEngineConfiguration& configuration);
@@ -26,7 +27,7 @@ public:
     void wake() override;
 
     // Runs only GLib's events until `done` holds or `seconds` of real time pass; false on time-out.
-    bool runUntil(const std::function<bool()>& done, double seconds);
+    bool runUntil(const std::function<bool()>& done, double seconds) override;
 
     WebKitWebContext* context();
     WebKitSettings* settings();
@@ -40,7 +41,7 @@ public:
     // Script dialogs that wait for an answer; the web process runs no script of any page meanwhile.
     void dialogOpened() { ++m_openDialogs; }
     void dialogClosed() { --m_openDialogs; }
-    bool waitsForDialog() const { return m_openDialogs > 0; }
+    bool waitsForDialog() const override { return m_openDialogs > 0; }
 
 private:
     ~GtkWebEngine() override;

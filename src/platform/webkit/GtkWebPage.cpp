@@ -3,7 +3,6 @@
 #include "platform/webkit/GtkWebEngine.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -36,17 +35,13 @@ std::string text(const char* value) { return value ? value : ""; }
 // Real seconds after a stop within which the engine's questions are about navigations it had begun.
 constexpr double staleDecisionSeconds = 0.5;
 
-bool isBlank(const std::string& url) { return url.rfind("about:", 0) == 0; }
-
-// Past the script time limit, real seconds after which a script's web process that gave no answer is ended.
-constexpr double stuckProcessGraceSeconds = 2;
-
 }
 
 GtkWebPage::GtkWebPage(GtkWebEngine& engine, ui::WebPageClient& client)
     : m_engine(engine)
     , m_client(client)
-    , m_handle(std::make_shared<GtkWebPage*>(this))
+    , m_loads(client)
+    , m_scripts(engine, client)
 {
     takeView();
 }
@@ -55,17 +50,16 @@ void GtkWebPage::takeView()
 {
     m_window = m_engine.takeIdleWindow();
     if (m_window) {
-        // A closed page's view: its history up to here is not this page's.
         m_view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(m_window)));
-        if (WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(m_view)))
-            m_historyFloor = WEBKIT_BACK_FORWARD_LIST_ITEM(g_object_ref(current));
-        m_inherited = true;
+        m_loads.viewTaken(m_view, ViewOrigin::Reused);
     } else {
         m_window = gtk_offscreen_window_new();
         m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", m_engine.keptView(), "settings",
             m_engine.settings(), nullptr));
         gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
+        m_loads.viewTaken(m_view, ViewOrigin::New);
     }
+    m_scripts.viewTaken(m_view);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(onLoadChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(onLoadFailed), this);
@@ -85,18 +79,13 @@ void GtkWebPage::renewView()
     // That view would start a process of its own, apart from the one every other page shares.
     g_signal_handlers_disconnect_by_data(m_view, this);
     closeDialogs();
-    if (m_historyFloor)
-        g_object_unref(std::exchange(m_historyFloor, nullptr));
     gtk_widget_destroy(m_window);
     m_processEnded = false;
-    m_inherited = false;
-    m_shownUrl.clear();
     takeView();
 }
 
 GtkWebPage::~GtkWebPage()
 {
-    cancelTimeout();
     for (auto& [source, fn] : m_delayedCalls)
         g_source_remove(source);
     g_signal_handlers_disconnect_by_data(m_view, this);
@@ -107,13 +96,16 @@ GtkWebPage::~GtkWebPage()
         webkit_policy_decision_ignore(decision);
         g_object_unref(decision);
     }
-    if (m_historyFloor)
-        g_object_unref(m_historyFloor);
-    // A view whose process ended has a process of its own since: it would not share the others'.
-    if (m_processEnded)
+    // A view whose process ended has a process of its own since: it would not share the others'. The engine keeps a
+    // session storage per view, which the page's session ends with: cleared from the shown document when that
+    // reaches all of it, else the view goes.
+    if (m_processEnded || !m_loads.sessionInShownOrigin()) {
         gtk_widget_destroy(m_window);
-    else
-        m_engine.giveBackWindow(m_window);
+        return;
+    }
+    webkit_web_view_evaluate_javascript(m_view, "try { sessionStorage.clear(); } catch (e) {}", -1, nullptr, nullptr,
+        nullptr, nullptr, nullptr);
+    m_engine.giveBackWindow(m_window);
 }
 
 void GtkWebPage::setSize(int width, int height)
@@ -138,17 +130,14 @@ void GtkWebPage::setZoom(double zoom)
 void GtkWebPage::load(const std::string& url, double timeoutSeconds)
 {
     renewView();
-    m_refusingStale = false;
-    m_inherited = false;
-    if (isBlank(url))
-        m_blankAsked = true;
+    m_loads.loadAsked(url);
     webkit_web_view_load_uri(m_view, url.c_str());
-    startTimeout(timeoutSeconds);
+    m_loads.startTimeout(timeoutSeconds);
 }
 
 void GtkWebPage::reload()
 {
-    m_refusingStale = false;
+    m_loads.navigationAsked();
     if (m_processEnded) {
         std::string shown = url();
         renewView();
@@ -163,12 +152,7 @@ void GtkWebPage::stop()
     webkit_web_view_stop_loading(m_view);
     // The engine still asks about a navigation it had begun, and answered yes it would hang as a load that never
     // starts: what it asks before it answered a script sent after the stop, or for a moment, is refused unasked.
-    m_refusingStale = true;
-    auto end = [this, stop = ++m_stops] {
-        // A later stop holds its own.
-        if (stop == m_stops)
-            m_refusingStale = false;
-    };
+    auto end = [this, stop = m_loads.stopped()] { m_loads.stopAnswered(stop); };
     evaluateInBackground("", end);
     runAfter(staleDecisionSeconds, end);
 }
@@ -177,19 +161,14 @@ void GtkWebPage::goBack()
 {
     if (!canGoBack())
         return;
-    m_refusingStale = false;
+    m_loads.navigationAsked();
     webkit_web_view_go_back(m_view);
 }
 
 bool GtkWebPage::canGoBack() const
 {
     // The history went with the process.
-    return !m_processEnded && webkit_web_view_can_go_back(m_view) && !backIsFloor();
-}
-
-bool GtkWebPage::backIsFloor() const
-{
-    return m_historyFloor && webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(m_view)) == m_historyFloor;
+    return !m_processEnded && webkit_web_view_can_go_back(m_view) && !m_loads.backIsFloor();
 }
 
 bool GtkWebPage::isLoading() const { return webkit_web_view_is_loading(m_view); }
@@ -197,18 +176,18 @@ bool GtkWebPage::isLoading() const { return webkit_web_view_is_loading(m_view); 
 std::string GtkWebPage::url() const
 {
     if (m_processEnded)
-        return m_shownUrl;
-    return m_inherited ? std::string() : text(webkit_web_view_get_uri(m_view));
+        return m_loads.shownUrl();
+    return m_loads.url();
 }
 
-std::string GtkWebPage::title() const { return m_inherited ? std::string() : text(webkit_web_view_get_title(m_view)); }
+std::string GtkWebPage::title() const { return m_loads.inherited() ? std::string() : text(webkit_web_view_get_title(m_view)); }
 
 gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data)
 {
     auto* self = static_cast<GtkWebPage*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
         return FALSE;
-    if (self->m_refusingStale) {
+    if (self->m_loads.refusesStale()) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -224,12 +203,11 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     described.isRedirect = webkit_navigation_action_is_redirect(action);
     described.newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
     // history.back() or history.go(-n) on the first page would go back to what the view showed before this page.
-    if (described.type == ui::WebViewNavigationType::BackForward && self->targetBeyondFloor()) {
+    if (described.type == ui::WebViewNavigationType::BackForward && self->m_loads.targetBeyondFloor()) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
     }
-    if (isBlank(described.url))
-        self->m_blankAsked = true;
+    self->m_loads.navigationDecided(described.url);
     // A new-window navigation the client allowed comes back as this page's own load: it was asked already.
     if (!described.newWindow && !described.isRedirect && !self->m_approvedUrl.empty() && described.url == self->m_approvedUrl) {
         self->m_approvedUrl.clear();
@@ -244,19 +222,6 @@ gboolean GtkWebPage::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     return TRUE;
 }
 
-bool GtkWebPage::targetBeyondFloor() const
-{
-    if (!m_historyFloor)
-        return false;
-    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(m_view);
-    if (webkit_back_forward_list_get_current_item(list) == m_historyFloor)
-        return true;
-    GList* ahead = webkit_back_forward_list_get_forward_list(list);
-    bool beyond = g_list_find(ahead, m_historyFloor) != nullptr;
-    g_list_free(ahead);
-    return beyond;
-}
-
 GtkWidget* GtkWebPage::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data)
 {
     // window.open: no new window, but the same question as for a link, and the page loads here.
@@ -267,7 +232,7 @@ GtkWidget* GtkWebPage::onCreate(WebKitWebView*, WebKitNavigationAction* action, 
     described.httpMethod = "GET";
     described.type = navigationType(webkit_navigation_action_get_navigation_type(action));
     described.newWindow = true;
-    if (described.url.empty() || described.url == "about:blank" || self->m_refusingStale)
+    if (described.url.empty() || described.url == "about:blank" || self->m_loads.refusesStale())
         return nullptr;
     std::uint64_t id = self->m_nextDecision++;
     self->m_decisions.emplace(id, nullptr);
@@ -361,43 +326,19 @@ void GtkWebPage::closeDialogs()
 
 bool GtkWebPage::waitsForDialog() const { return m_engine.waitsForDialog(); }
 
-void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data)
+void GtkWebPage::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data)
 {
     auto* self = static_cast<GtkWebPage*>(data);
     switch (event) {
     case WEBKIT_LOAD_STARTED:
-        self->m_failed = false;
-        self->m_refused = false;
-        self->m_client.loadStarted();
+        self->m_loads.started();
         break;
-    case WEBKIT_LOAD_COMMITTED: {
-        self->finishAllBackground();
-        std::string url = text(webkit_web_view_get_uri(view));
-        // A load to a port the engine refuses commits an empty page in its place and reports nothing: it fails
-        // when that page has ended.
-        if (url == "about:blank" && !std::exchange(self->m_blankAsked, false)) {
-            self->m_refused = true;
-            break;
-        }
-        self->m_blankAsked = false;
-        self->m_shownUrl = url;
-        self->m_client.loadCommitted(url);
+    case WEBKIT_LOAD_COMMITTED:
+        self->m_scripts.documentEnded();
+        self->m_loads.committed();
         break;
-    }
     case WEBKIT_LOAD_FINISHED:
-        self->cancelTimeout();
-        if (std::exchange(self->m_refused, false)) {
-            GError* refused = g_error_new_literal(WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT,
-                "Not allowed to use restricted network port");
-            foundation::Error failure = self->errorFor(refused);
-            g_error_free(refused);
-            self->m_failed = false;
-            self->m_client.loadFailed(failure);
-            break;
-        }
-        // A failed load also ends here, after load-failed reported it.
-        if (!std::exchange(self->m_failed, false))
-            self->m_client.loadFinished();
+        self->m_loads.finished();
         break;
     case WEBKIT_LOAD_REDIRECTED:
         break;
@@ -406,24 +347,17 @@ void GtkWebPage::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
 
 gboolean GtkWebPage::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data)
 {
-    auto* self = static_cast<GtkWebPage*>(data);
-    foundation::Error failure = self->errorFor(error);
-    self->cancelTimeout();
-    self->m_timedOut = false;
-    self->m_failed = true;
-    self->m_client.loadFailed(failure);
+    static_cast<GtkWebPage*>(data)->m_loads.failed(error);
     // No error page: the page stays as it was.
     return TRUE;
 }
 
 void GtkWebPage::onProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer data)
 {
-    // The engine reports no end for a load whose process is gone: it would wait for ever. A page it showed is
-    // gone too, though the view keeps its address and title.
     auto* self = static_cast<GtkWebPage*>(data);
     self->m_processEnded = true;
     self->closeDialogs();
-    self->finishAllBackground();
+    self->m_scripts.documentEnded();
     bool waiting = !self->m_decisions.empty();
     for (auto& [id, decision] : self->m_decisions) {
         if (decision)
@@ -431,220 +365,20 @@ void GtkWebPage::onProcessTerminated(WebKitWebView* view, WebKitWebProcessTermin
     }
     self->m_decisions.clear();
     self->m_newWindowLoads.clear();
-    bool loading = webkit_web_view_is_loading(view) || waiting;
-    if (!loading && self->m_shownUrl.empty())
-        return;
-    self->cancelTimeout();
-    self->m_timedOut = false;
-    self->m_failed = false;
-    foundation::Error failure = foundation::urlError(foundation::UrlErrorCode::Unknown,
-        reason == WEBKIT_WEB_PROCESS_CRASHED ? "The page's web process crashed."
-            : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "The page's web process ran out of memory."
-                                                                 : "The page's web process was ended.");
-    if (loading)
-        self->m_client.loadFailed(failure);
-    else
-        self->m_client.pageLost(failure);
-}
-
-foundation::Error GtkWebPage::errorFor(const GError* error) const
-{
-    using foundation::UrlErrorCode;
-    std::string message = error && error->message ? error->message : "unknown error";
-    if (!error)
-        return foundation::urlError(UrlErrorCode::Unknown, message);
-    if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) {
-        if (m_timedOut)
-            return foundation::urlError(UrlErrorCode::TimedOut, "The request timed out.");
-        return foundation::urlError(UrlErrorCode::Cancelled, "The load was cancelled.");
-    }
-    if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE)
-        return { foundation::webKitErrorDomain, static_cast<int>(foundation::WebKitErrorCode::FrameLoadInterruptedByPolicyChange),
-            "Frame load interrupted" };
-    if (error->domain == WEBKIT_POLICY_ERROR && error->code == WEBKIT_POLICY_ERROR_CANNOT_USE_RESTRICTED_PORT)
-        return { foundation::webKitErrorDomain, static_cast<int>(foundation::WebKitErrorCode::CannotUseRestrictedPort), message };
-    if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_UNKNOWN_PROTOCOL)
-        return foundation::urlError(UrlErrorCode::UnsupportedUrl, "unsupported URL: " + message);
-    if (error->domain == G_RESOLVER_ERROR)
-        return foundation::urlError(UrlErrorCode::CannotFindHost, "A server with the specified hostname could not be found: " + message);
-    if (error->domain == G_IO_ERROR) {
-        switch (error->code) {
-        case G_IO_ERROR_CONNECTION_REFUSED:
-            return foundation::urlError(UrlErrorCode::CannotConnectToHost, "Could not connect to the server: " + message);
-        case G_IO_ERROR_TIMED_OUT:
-            return foundation::urlError(UrlErrorCode::TimedOut, "The request timed out.");
-        case G_IO_ERROR_HOST_NOT_FOUND:
-        case G_IO_ERROR_HOST_UNREACHABLE:
-            return foundation::urlError(UrlErrorCode::CannotFindHost, "A server with the specified hostname could not be found: " + message);
-        case G_IO_ERROR_NETWORK_UNREACHABLE:
-            return foundation::urlError(UrlErrorCode::NotConnectedToInternet, "The Internet connection appears to be offline: " + message);
-        case G_IO_ERROR_CONNECTION_CLOSED:
-            return foundation::urlError(UrlErrorCode::NetworkConnectionLost, "The network connection was lost: " + message);
-        default:
-            break;
-        }
-    }
-    if (error->domain == G_TLS_ERROR)
-        return foundation::urlError(UrlErrorCode::SecureConnectionFailed, "A secure connection could not be made: " + message);
-    return foundation::urlError(UrlErrorCode::Unknown, message);
-}
-
-void GtkWebPage::startTimeout(double seconds)
-{
-    cancelTimeout();
-    m_timedOut = false;
-    if (!(seconds > 0))
-        return;
-    guint milliseconds = static_cast<guint>(std::min(seconds, 86400.0) * 1000);
-    m_timeoutSource = g_timeout_add(milliseconds, onLoadTimedOut, this);
-}
-
-void GtkWebPage::cancelTimeout()
-{
-    if (m_timeoutSource)
-        g_source_remove(m_timeoutSource);
-    m_timeoutSource = 0;
-}
-
-gboolean GtkWebPage::onLoadTimedOut(gpointer data)
-{
-    auto* self = static_cast<GtkWebPage*>(data);
-    self->m_timeoutSource = 0;
-    if (webkit_web_view_is_loading(self->m_view)) {
-        self->m_timedOut = true;
-        // This ends the load (its requests and its parsing), not a script the page runs: the web process stops a
-        // script at its own limit of processor time, whatever the load.
-        webkit_web_view_stop_loading(self->m_view);
-    }
-    return G_SOURCE_REMOVE;
-}
-
-namespace {
-
-struct Evaluation {
-    bool done = false;
-    ui::WebScriptResult result;
-};
-
-// Takes back from GLib the holder handed over with the call.
-void finishEvaluation(GObject* object, GAsyncResult* asyncResult, gpointer data)
-{
-    std::unique_ptr<std::shared_ptr<Evaluation>> holder(static_cast<std::shared_ptr<Evaluation>*>(data));
-    Evaluation& evaluation = **holder;
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(object), asyncResult, &error);
-    evaluation.done = true;
-    if (!value) {
-        evaluation.result.message = error && error->message ? error->message : "the script failed";
-        if (error)
-            g_error_free(error);
-        return;
-    }
-    evaluation.result.ok = true;
-    if (jsc_value_is_undefined(value)) {
-        evaluation.result.message = "undefined";
-    } else if (jsc_value_is_null(value)) {
-        evaluation.result.message = "null";
-    } else {
-        char* converted = jsc_value_to_string(value);
-        evaluation.result.text = converted ? converted : "";
-        g_free(converted);
-    }
-    g_object_unref(value);
-}
-
-}
-
-struct GtkWebPage::BackgroundEvaluation {
-    std::uint64_t id;
-    // The page while it lives.
-    std::weak_ptr<GtkWebPage*> page;
-};
-
-void GtkWebPage::onBackgroundEvaluated(GObject* object, GAsyncResult* asyncResult, gpointer data)
-{
-    std::unique_ptr<BackgroundEvaluation> evaluation(static_cast<BackgroundEvaluation*>(data));
-    GError* error = nullptr;
-    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), asyncResult, &error))
-        g_object_unref(value);
-    auto handle = evaluation->page.lock();
-    GtkWebPage* self = handle ? *handle : nullptr;
-    // Ended already when its document went away: what comes now is no answer from the page.
-    bool pending = self && self->m_backgroundDone.count(evaluation->id);
-    if (error) {
-        // A script that threw, as the console shows it; a page that went away is no script error.
-        if (pending && error->domain == WEBKIT_JAVASCRIPT_ERROR && error->code == WEBKIT_JAVASCRIPT_ERROR_SCRIPT_FAILED)
-            self->m_client.scriptFailed(error->message ? error->message : "");
-        g_error_free(error);
-    }
-    if (pending)
-        self->finishBackground(evaluation->id);
-}
-
-void GtkWebPage::finishBackground(std::uint64_t id)
-{
-    auto found = m_backgroundDone.find(id);
-    if (found == m_backgroundDone.end())
-        return;
-    auto done = std::move(found->second);
-    m_backgroundDone.erase(found);
-    if (done)
-        done();
-}
-
-void GtkWebPage::finishAllBackground()
-{
-    // One by one: a call may send another script, which belongs to the next document.
-    auto ending = std::exchange(m_backgroundDone, {});
-    for (auto& [id, done] : ending) {
-        if (done)
-            done();
-    }
+    self->m_loads.processEnded(reason, webkit_web_view_is_loading(view) || waiting);
 }
 
 ui::WebScriptResult GtkWebPage::evaluate(std::string_view script, double timeoutSeconds)
 {
-    if (m_engine.waitsForDialog()) {
-        ui::WebScriptResult waiting;
-        waiting.message = "the page waits for the answer to a dialog";
-        return waiting;
-    }
-    auto start = std::chrono::steady_clock::now();
-    auto evaluation = std::make_shared<Evaluation>();
-    webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
-        nullptr, finishEvaluation, std::make_unique<std::shared_ptr<Evaluation>>(evaluation).release());
-    // The web process stops the script at its limit (of the script's processor time) and answers; one that has
-    // not a moment past that in real time is stuck, or starved by a busy machine, and is ended.
-    bool answered = m_engine.runUntil([&] { return evaluation->done || m_engine.waitsForDialog(); },
-        timeoutSeconds + stuckProcessGraceSeconds);
-    if (answered && !evaluation->done) {
-        // The script showed a dialog: its value comes after the person's answer, to no one.
-        ui::WebScriptResult waiting;
-        waiting.message = "the page waits for the answer to a dialog";
-        return waiting;
-    }
-    if (answered) {
-        // The engine gives a script it stopped no message of its own.
-        if (!evaluation->result.ok && std::chrono::steady_clock::now() - start >= std::chrono::duration<double>(timeoutSeconds))
-            evaluation->result.message = "the script did not finish in time";
-        return evaluation->result;
-    }
-    webkit_web_view_terminate_web_process(m_view);
-    reload();
-    ui::WebScriptResult timedOut;
-    timedOut.message = "the script did not finish in time; its web process was ended";
-    timedOut.timedOut = true;
-    return timedOut;
+    ui::WebScriptResult result = m_scripts.evaluate(script, timeoutSeconds);
+    if (result.timedOut)
+        reload();
+    return result;
 }
 
 void GtkWebPage::evaluateInBackground(std::string_view body, std::function<void()> done)
 {
-    // GLib holds the evaluation until its callback takes it back; the page holds what to call at its end, which
-    // comes with the answer or when the document goes away, whichever is first.
-    std::uint64_t id = m_nextBackground++;
-    m_backgroundDone.emplace(id, std::move(done));
-    webkit_web_view_call_async_javascript_function(m_view, body.data(), static_cast<gssize>(body.size()), nullptr,
-        nullptr, nullptr, nullptr, onBackgroundEvaluated, std::make_unique<BackgroundEvaluation>(BackgroundEvaluation { id, m_handle }).release());
+    m_scripts.evaluateInBackground(body, std::move(done));
 }
 
 void GtkWebPage::sendButton(GdkEventType type, double x, double y)
@@ -689,20 +423,9 @@ void GtkWebPage::click(double x, double y)
     // script after what was sent before it: three answers, and the page has had the move, the press and the
     // release with its click, whatever the run loop's clock.
     for (int event = 0; event < 3; ++event) {
-        if (!awaitPageAnswer(1))
+        if (!m_scripts.awaitAnswer(1))
             return;
     }
-}
-
-bool GtkWebPage::awaitPageAnswer(double seconds)
-{
-    if (m_engine.waitsForDialog())
-        return false;
-    auto evaluation = std::make_shared<Evaluation>();
-    webkit_web_view_evaluate_javascript(m_view, "0", -1, nullptr, nullptr, nullptr, finishEvaluation,
-        std::make_unique<std::shared_ptr<Evaluation>>(evaluation).release());
-    m_engine.runUntil([&] { return evaluation->done || m_engine.waitsForDialog(); }, seconds);
-    return evaluation->done;
 }
 
 }

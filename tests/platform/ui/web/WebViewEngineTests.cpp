@@ -219,6 +219,57 @@ TEST_F(WebViewEngineTests, AReusedViewReachesNothingOfTheClosedPage)
     EXPECT_EQ(webView->url(), server.url("/b"));
 }
 
+// A closed page's session ends with it: a page on the same origin in the view it left starts a session of its own,
+// whether the closed page stayed on that origin or went on to another.
+TEST_F(WebViewEngineTests, APageAfterAClosedOneReadsNoneOfItsSessionStorage)
+{
+    server.reply("/a", Reply::html("<title>A</title><script>sessionStorage.setItem('left', 'by A')</script>"));
+    server.reply("/b", Reply::html("<title>B</title>"));
+    std::string elsewhere = server.url("/a?elsewhere");
+    elsewhere.replace(elsewhere.find("127.0.0.1"), 9, "localhost");
+    struct Case {
+        std::vector<std::string> closedPageLoads;
+        // The closed page's view serves the next page (its session cleared), or goes with what it cannot reach.
+        bool viewServesAgain;
+    };
+    for (const Case& c : { Case { { server.url("/a") }, true }, Case { { server.url("/a"), elsewhere }, false } }) {
+        const std::vector<std::string>& closedPageLoads = c.closedPageLoads;
+        SCOPED_TRACE(closedPageLoads.back());
+        // Views closed before are taken, so that the next page gets the view of the page closed here if any.
+        ASSERT_TRUE(support::waitReal(support::noEngineViewLoads, 10));
+        std::vector<std::shared_ptr<ui::WebView>> holders;
+        for (int i = 0; i < 3; ++i)
+            holders.push_back(ui::WebView::create({ 0, 20, 320, 548 }));
+        webView = ui::WebView::create({ 0, 20, 320, 548 });
+        webView->setDelegate(delegate);
+        for (const std::string& url : closedPageLoads) {
+            ASSERT_TRUE(load(url));
+            ASSERT_EQ(webView->stringByEvaluatingJavaScriptFromString("sessionStorage.getItem('left')"), "by A");
+        }
+        WebKitWebView* closedView = nullptr;
+        for (auto& [view, url] : engineViews()) {
+            if (url == closedPageLoads.back())
+                closedView = view;
+        }
+        ASSERT_NE(closedView, nullptr);
+        // Watched, so that a new view at a freed one's address does not pass for it.
+        bool gone = false;
+        g_object_weak_ref(G_OBJECT(closedView), noteGone, &gone);
+        webView.reset();
+        simulator.settle();
+        ASSERT_TRUE(support::waitReal(support::noEngineViewLoads, 10));
+
+        webView = ui::WebView::create({ 0, 20, 320, 548 });
+        webView->setDelegate(delegate);
+        ASSERT_TRUE(load(server.url("/b")));
+        EXPECT_EQ(!gone && engineViews().count(closedView) && engineViews().at(closedView) == server.url("/b"), c.viewServesAgain);
+        if (!gone)
+            g_object_weak_unref(G_OBJECT(closedView), noteGone, &gone);
+        EXPECT_EQ(webView->stringByEvaluatingJavaScriptFromString("String(sessionStorage.getItem('left'))"), "null");
+        webView.reset();
+    }
+}
+
 TEST_F(WebViewEngineTests, AnEndedWebProcessFailsTheLoadsItServed)
 {
     server.reply("/page", Reply::html("<title>Page</title>"));
