@@ -349,22 +349,37 @@ void WebView::awaitLoad()
 void WebView::confirmLoad()
 {
     // The engine reports no end for what starts no load (a step within the page, a navigation stopped before it
-    // began): a moment after the ask, a load the engine does not have under way is over, and one it has but has
-    // not started is looked at again.
+    // began): a moment after the ask, a load the engine does not have under way is over once the page answered a
+    // script sent then (a busy web process may start an allowed load well after the moment, but never after
+    // answering what was sent behind the answer), and one it has but has not started is looked at again.
     std::uint64_t ask = ++m_loadAsks;
     std::weak_ptr<View> weakSelf = weak_from_this();
     m_page->runAfter(loadLookAgain, [weakSelf, ask] {
         // Called from inside the engine's events: go on from the run loop, after the load events before it.
         foundation::RunLoop::main().post([weakSelf, ask] {
             auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
-            if (!self || !self->m_page || ask != self->m_loadAsks || !self->m_loadWork)
+            if (!self || !self->lookAtLoad(ask))
                 return;
-            if (!self->m_page->isLoading())
-                self->m_loadWork.reset();
-            else if (!self->m_pageStarted)
-                self->confirmLoad();
+            self->m_page->evaluateInBackground("", [weakSelf, ask] {
+                foundation::RunLoop::main().post([weakSelf, ask] {
+                    auto self = std::static_pointer_cast<WebView>(weakSelf.lock());
+                    if (self && self->lookAtLoad(ask) && !self->m_page->isLoading())
+                        self->m_loadWork.reset();
+                });
+            });
         });
     });
+}
+
+bool WebView::lookAtLoad(std::uint64_t ask)
+{
+    if (!m_page || ask != m_loadAsks || !m_loadWork)
+        return false;
+    if (!m_page->isLoading())
+        return true;
+    if (!m_pageStarted)
+        confirmLoad();
+    return false;
 }
 
 void WebView::endLoadWork()

@@ -117,6 +117,9 @@ private:
     // Holds the load work for what was just asked of the engine, until the load ends or proves to be none.
     void awaitLoad();
     void confirmLoad();
+    // For the look-again of ask `ask`: true when the engine has no load under way for it; looks again at one
+    // under way but not started.
+    bool lookAtLoad(std::uint64_t ask);
     // The load work ends with a load, unless another was asked for meanwhile.
     void endLoadWork();
     // Holds `work` until the page ran its due tasks `rounds` times over.
